@@ -1,0 +1,130 @@
+#include "net/http_download_to_file.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <new>
+
+#include "common/files.h"
+#include "common/text.h"
+#include "net/curl_handle.h"
+#include "net/curl_options.h"
+#include "net/response_status.h"
+
+namespace nivora {
+namespace {
+
+// Raised by CancelDownload on any thread, consumed by the next progress report.
+std::atomic<bool> g_abortDownload{false};
+
+std::wstring FolderOfPath(const std::wstring& path) {
+  const size_t separator = path.rfind(L'\\');
+  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
+}
+
+}  // namespace
+
+void CancelDownload() { g_abortDownload.store(true); }
+
+HttpDownloadToFile::HttpDownloadToFile(IHttpDownloadToFileCalback* listener,
+                                       const std::wstring& url, const std::wstring& filePath,
+                                       const std::wstring& name)
+    : listener_(listener), url_(url), filePath_(filePath), name_(name) {}
+
+int32_t HttpDownloadToFile::Perform() {
+  UniqueCurl handle(curl_easy_init());
+  if (!handle) {
+    errorText_ = "can't create curl";
+    return kDownloadFailed;
+  }
+  handle_ = handle.Get();
+  // An existing folder is the normal case; a folder that cannot be made shows up as
+  // the partial file failing to open.
+  CreateFolderTree(FolderOfPath(filePath_));
+  const std::wstring partialPath = filePath_ + L".temp";
+  file_.Reset(_wfopen(partialPath.c_str(), L"ab+"));
+  if (!file_) {
+    errorText_ = "can't open file";
+    return kDownloadFailed;
+  }
+  resumeOffset_ = FileSizeOf(partialPath);
+
+  const std::string url = WideToUtf8(url_);
+  CurlOptionTable options = {
+      {CURLOPT_URL, url.c_str()},
+      {CURLOPT_WRITEFUNCTION, &HttpDownloadToFile::OnBodyChunk},
+      {CURLOPT_WRITEDATA, static_cast<const void*>(this)},
+      {CURLOPT_VERBOSE, 1L},
+      {CURLOPT_HEADERFUNCTION, &HttpDownloadToFile::OnHeaderLine},
+      {CURLOPT_HEADERDATA, static_cast<const void*>(this)},
+      {CURLOPT_HTTP_VERSION, kHttpVersion},
+      {CURLOPT_NOPROGRESS, 0L},
+      {CURLOPT_PROGRESSFUNCTION, &HttpDownloadToFile::OnProgress},
+      {CURLOPT_PROGRESSDATA, static_cast<const void*>(this)},
+      {CURLOPT_FOLLOWLOCATION, 1L},
+  };
+  if (resumeOffset_ > 0) {
+    options.push_back({CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeOffset_)});
+  }
+  for (const CurlOption& option : StallLimitOptions()) options.push_back(option);
+  ApplyCurlOptions(handle.Get(), options);
+
+  const CURLcode code = curl_easy_perform(handle.Get());
+  file_.Reset();
+  handle.Reset();
+  handle_ = nullptr;
+
+  // A cancelled or failed download keeps its partial file: the next attempt resumes it.
+  if (code == CURLE_ABORTED_BY_CALLBACK) return kDownloadCancelled;
+  if (code == CURLE_OK && !httpError_) {
+    MoveFileExW(partialPath.c_str(), filePath_.c_str(), MOVEFILE_REPLACE_EXISTING);
+    return kDownloadComplete;
+  }
+  // Except when the server ignored the range: resuming could never succeed, so the
+  // next attempt has to start again from the first byte.
+  if (code == CURLE_RANGE_ERROR) DeleteFileW(partialPath.c_str());
+  errorText_.insert(0, TransferErrorPrefix(httpStatus_, code));
+  return kDownloadFailed;
+}
+
+size_t HttpDownloadToFile::OnHeaderLine(char* data, size_t size, size_t count, void* self) {
+  const size_t length = size * count;
+  auto* download = static_cast<HttpDownloadToFile*>(self);
+  if (download == nullptr) return length;
+  TakeStatusOnce(download->handle_, download->statusRead_, download->httpStatus_,
+                 download->httpError_);
+  return length;
+}
+
+size_t HttpDownloadToFile::OnBodyChunk(char* data, size_t size, size_t count, void* self) {
+  auto* download = static_cast<HttpDownloadToFile*>(self);
+  if (download->httpError_) {
+    // The error page goes to the error text, never into the partial file.
+    try {
+      download->errorText_.append(data, size * count);
+    } catch (const std::exception&) {
+    }
+    return size * count;
+  }
+  // A short write (full disk) makes libcurl fail the transfer with CURLE_WRITE_ERROR.
+  return std::fwrite(data, size, count, download->file_.Get());
+}
+
+int HttpDownloadToFile::OnProgress(void* self, double total, double now, double, double) {
+  auto* download = static_cast<HttpDownloadToFile*>(self);
+  if (download == nullptr) return 0;
+  if (g_abortDownload.exchange(false)) return 1;
+  // Nothing to report until (unless) the server announces a length.
+  if (total == 0.0) return 0;
+  const int64_t downloaded = download->resumeOffset_ + static_cast<int64_t>(now);
+  const int64_t whole = download->resumeOffset_ + static_cast<int64_t>(total);
+  if (download->listener_ == nullptr) return 0;
+  const auto percent =
+      static_cast<int32_t>(static_cast<double>(downloaded) / static_cast<double>(whole) * 100.0);
+  download->listener_->OnDownloadProgress(percent, downloaded, whole, download->tag_,
+                                          download->name_);
+  return 0;
+}
+
+}  // namespace nivora

@@ -1,0 +1,80 @@
+#include "net/http_get_to_memory.h"
+
+#include <new>
+
+#include "common/text.h"
+#include "net/curl_handle.h"
+#include "net/curl_options.h"
+#include "net/response_status.h"
+
+namespace nivora {
+
+HttpGetToMemory::HttpGetToMemory(const std::wstring& url, std::vector<char>* body)
+    : url_(url), body_(body) {}
+
+bool HttpGetToMemory::Perform() {
+  UniqueCurl handle(curl_easy_init());
+  if (!handle) {
+    errorText_ = "can't create curl";
+    return false;
+  }
+  handle_ = handle.Get();
+  const std::string url = WideToUtf8(url_);
+  CurlOptionTable options = {
+      {CURLOPT_URL, url.c_str()},
+      {CURLOPT_WRITEFUNCTION, &HttpGetToMemory::OnBodyChunk},
+      {CURLOPT_WRITEDATA, static_cast<const void*>(this)},
+      {CURLOPT_VERBOSE, 1L},
+      {CURLOPT_HEADERFUNCTION, &HttpGetToMemory::OnHeaderLine},
+      {CURLOPT_HEADERDATA, static_cast<const void*>(this)},
+      {CURLOPT_HTTP_VERSION, kHttpVersion},
+      {CURLOPT_FOLLOWLOCATION, 1L},
+  };
+  for (const CurlOption& option : StallLimitOptions()) options.push_back(option);
+  ApplyCurlOptions(handle.Get(), options);
+  CURLcode code = curl_easy_perform(handle.Get());
+  handle.Reset();
+  handle_ = nullptr;
+
+  if (code != CURLE_OK) httpError_ = true;
+  if (!httpError_) return true;
+  errorText_.insert(0, TransferErrorPrefix(httpStatus_, code));
+  return false;
+}
+
+size_t HttpGetToMemory::OnHeaderLine(char* data, size_t size, size_t count, void* self) {
+  const size_t length = size * count;
+  auto* get = static_cast<HttpGetToMemory*>(self);
+  if (get == nullptr) return length;
+  TakeStatusOnce(get->handle_, get->statusRead_, get->httpStatus_, get->httpError_);
+  if (get->httpError_) return length;
+  const int32_t announced = ContentLengthOfLine(data, length);
+  if (announced > 0 && static_cast<size_t>(announced) > get->body_->capacity()) {
+    // Reserving is only an optimisation: a size the memory cannot hold is left to fail
+    // later, in the write hook, as a write error.
+    try {
+      get->body_->reserve(static_cast<size_t>(announced));
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  return length;
+}
+
+size_t HttpGetToMemory::OnBodyChunk(char* data, size_t size, size_t count, void* self) {
+  const size_t length = size * count;
+  auto* get = static_cast<HttpGetToMemory*>(self);
+  // An exception must not unwind through libcurl: running out of memory becomes a
+  // short write, which fails the transfer with CURLE_WRITE_ERROR.
+  try {
+    if (get->httpError_) {
+      get->errorText_.append(data, length);
+    } else {
+      get->body_->insert(get->body_->end(), data, data + length);
+    }
+  } catch (const std::exception&) {
+    return 0;
+  }
+  return length;
+}
+
+}  // namespace nivora

@@ -1,0 +1,31 @@
+#include "net/http_head.h"
+
+#include "common/text.h"
+#include "net/curl_handle.h"
+#include "net/curl_options.h"
+
+namespace nivora {
+
+HttpHead::HttpHead(const std::wstring& url) : url_(url) {}
+
+int64_t HttpHead::GetContentLength() {
+  UniqueCurl handle(curl_easy_init());
+  if (!handle) return 0;
+  const std::string url = WideToUtf8(url_);
+  CurlOptionTable options = {
+      {CURLOPT_URL, url.c_str()},
+      {CURLOPT_NOBODY, 1L},
+      {CURLOPT_VERBOSE, 1L},
+      {CURLOPT_HTTP_VERSION, kHttpVersion},
+      {CURLOPT_FOLLOWLOCATION, 1L},
+  };
+  for (const CurlOption& option : StallLimitOptions()) options.push_back(option);
+  ApplyCurlOptions(handle.Get(), options);
+  // The outcome is not examined: a failed transfer leaves libcurl's -1 ("unknown").
+  curl_easy_perform(handle.Get());
+  double length = 0.0;
+  curl_easy_getinfo(handle.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD, &length);
+  return static_cast<int64_t>(length);
+}
+
+}  // namespace nivora
