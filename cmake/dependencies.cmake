@@ -1,0 +1,32 @@
+# Imported targets for the libraries that tools/deps/build-deps.sh cross-builds
+# into ${NIVORA_DEPS_PREFIX}.
+if(NOT EXISTS ${NIVORA_DEPS_PREFIX}/lib/libcurl.a)
+  message(FATAL_ERROR "Dependencies missing in ${NIVORA_DEPS_PREFIX}: run tools/setup.sh")
+endif()
+
+add_library(deps::curl STATIC IMPORTED GLOBAL)
+set_target_properties(deps::curl PROPERTIES
+  IMPORTED_LOCATION ${NIVORA_DEPS_PREFIX}/lib/libcurl.a
+  INTERFACE_INCLUDE_DIRECTORIES ${NIVORA_DEPS_PREFIX}/include
+  INTERFACE_COMPILE_DEFINITIONS CURL_STATICLIB
+  INTERFACE_LINK_LIBRARIES "bcrypt;advapi32;crypt32;ws2_32")
+
+add_library(deps::jsoncpp STATIC IMPORTED GLOBAL)
+set_target_properties(deps::jsoncpp PROPERTIES
+  IMPORTED_LOCATION ${NIVORA_DEPS_PREFIX}/lib/libjsoncpp.a
+  INTERFACE_INCLUDE_DIRECTORIES ${NIVORA_DEPS_PREFIX}/include)
+
+add_library(deps::pugixml STATIC IMPORTED GLOBAL)
+set_target_properties(deps::pugixml PROPERTIES
+  IMPORTED_LOCATION ${NIVORA_DEPS_PREFIX}/lib/libpugixml.a
+  INTERFACE_INCLUDE_DIRECTORIES ${NIVORA_DEPS_PREFIX}/include)
+
+# The engine's format and codec registrations are static initialisers nothing
+# references: link the archive whole or they are dropped.
+add_library(deps::sevenzip INTERFACE IMPORTED GLOBAL)
+set_target_properties(deps::sevenzip PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${NIVORA_DEPS_PREFIX}/include/7zip/CPP;${NIVORA_DEPS_PREFIX}/include/7zip"
+  INTERFACE_LINK_LIBRARIES "-Wl,--whole-archive;${NIVORA_DEPS_PREFIX}/lib/lib7zengine.a;-Wl,--no-whole-archive;oleaut32;uuid")
+
+# Peers of the benchmarks (x86_64 only), built from the same sources.
+set(NIVORA_PEERS_DIR ${NIVORA_DEPS_DIR}/${NIVORA_TRIPLE}/peers)

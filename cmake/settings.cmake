@@ -1,0 +1,16 @@
+# Build-time settings: the endpoints the installer talks to. The defaults have the
+# product's shapes; tests and the demo build point them at loopback servers.
+set(NIVORA_INSTALL_BASE_URL "http://install.nivora.example/install/" CACHE STRING
+    "Default base URL of the install server (manifest, images, packages)")
+set(NIVORA_STATS_URL "http://stat.nivora.example/statistical/put/nivoraInstall" CACHE STRING
+    "URL that receives the install report")
+set(NIVORA_LICENCE_URL "http://www.nivora.example/templates/protocol.html" CACHE STRING
+    "Licence page opened from the module page")
+set(NIVORA_ABOUT_URL "www.nivora.example" CACHE STRING
+    "Host name (no scheme) written as UrlInfoAbout of the uninstall entry")
+
+option(NIVORA_BUILD_TESTS "Build the test programs" ON)
+
+# Generated header that carries the settings into the code.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in
+               ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)

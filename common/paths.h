@@ -1,0 +1,26 @@
+// Small path and URL text operations shared by every layer.
+#ifndef NIVORA_COMMON_PATHS_H
+#define NIVORA_COMMON_PATHS_H
+
+#include <string>
+
+namespace nivora {
+
+// Windows paths from system calls use buffers of this many characters
+// (259 and the terminator); longer paths are refused where such a buffer is involved.
+constexpr size_t kPathBufferChars = 260;
+
+// Removes exactly one trailing backslash, if there is one.
+std::wstring TrimTrailingBackslash(const std::wstring& path);
+// Appends a backslash unless the text is empty or already ends with one.
+std::wstring EnsureTrailingBackslash(const std::wstring& path);
+// Turns every "/" into a backslash.
+std::wstring SlashesToBackslashes(const std::wstring& path);
+// The text after the last "/" (the whole text when there is none).
+std::wstring FileNameOfUrl(const std::wstring& url);
+// True when the path fits a 260-character buffer with its terminator.
+bool FitsPathBuffer(const std::wstring& path);
+
+}  // namespace nivora
+
+#endif

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Cross-builds the third-party libraries from Debian source packages:
+#   curl (static libcurl: HTTP and HTTPS over Schannel), jsoncpp, pugixml,
+#   the 7-Zip engine, and GoogleTest from Debian's googletest sources.
+# For x86_64 it also builds the performance peers curl.exe and 7-Zip's console 7zz.exe.
+# Results go to $NIVORA_DEPS_DIR (default ~/.cache/nivora-deps)/<triple>/prefix,
+# keyed by source version: a finished step leaves a stamp and is skipped next time.
+#
+# usage: build-deps.sh TRIPLE [TRIPLE...]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+deps_dir=${NIVORA_DEPS_DIR:-$HOME/.cache/nivora-deps}
+jobs=$(nproc)
+mkdir -p "$deps_dir/src"
+
+log() { printf '[deps] %s\n' "$*" >&2; }
+
+# Version of a source package as apt would fetch it (no download).
+source_version() {
+  apt-get source --print-uris -qq "$1" 2>/dev/null \
+    | grep -o "${1}_[^ ']*\.dsc" | head -n1 | sed -e "s/^${1}_//" -e 's/\.dsc$//' -e 's/%2b/+/g'
+}
+
+# Unpacks a source package (Debian patches applied) once; prints its folder.
+fetch_source() {
+  local pkg=$1 ver=$2 dir="$deps_dir/src/${1}_${2}"
+  if [ ! -f "$dir/.unpacked" ]; then
+    rm -rf "$dir"; mkdir -p "$dir"
+    log "fetching source $pkg $ver"
+    (cd "$dir" && apt-get source -qq "$pkg" >/dev/null 2>&1) || {
+      log "apt-get source $pkg failed (is there a deb-src entry? run tools/setup.sh)"; exit 1; }
+    touch "$dir/.unpacked"
+  fi
+  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n1
+}
+
+build_curl() {
+  local triple=$1 src=$2 prefix=$3 work=$4
+  rm -rf "$work"; mkdir -p "$work"; cd "$work"
+  PKG_CONFIG_LIBDIR=/nonexistent CC=$triple-gcc-posix LDFLAGS=-static \
+  "$src/configure" -q --host="$triple" --prefix="$prefix" \
+    --enable-static --disable-shared --with-schannel \
+    --without-zlib --without-brotli --without-zstd --without-libidn2 \
+    --without-libpsl --without-nghttp2 --without-nghttp3 --without-ngtcp2 --without-librtmp \
+    --without-libssh2 --without-libssh --without-libgsasl --without-quiche --without-msh3 \
+    --disable-ldap --disable-ldaps --disable-rtsp --disable-dict --disable-telnet --disable-tftp \
+    --disable-pop3 --disable-imap --disable-smb --disable-smtp --disable-gopher --disable-mqtt \
+    --disable-ftp --disable-file --disable-manual --disable-ntlm-wb --disable-unix-sockets \
+    --disable-pthreads --disable-alt-svc --disable-hsts >/dev/null
+  make -s -C lib -j"$jobs" >/dev/null
+  make -s -C lib install >/dev/null
+  make -s -C include install >/dev/null
+  if [ "$triple" = x86_64-w64-mingw32 ]; then
+    make -s -C src -j"$jobs" >/dev/null
+    mkdir -p "$prefix/../peers"; cp src/curl.exe "$prefix/../peers/curl.exe"
+  fi
+}
+
+build_jsoncpp() {
+  local triple=$1 src=$2 prefix=$3 work=$4
+  rm -rf "$work"; mkdir -p "$work" "$prefix/lib" "$prefix/include"
+  for f in json_reader json_value json_writer; do
+    "$triple-g++-posix" -O2 -std=c++17 -I "$src/include" -c "$src/src/lib_json/$f.cpp" -o "$work/$f.o"
+  done
+  "$triple-ar" rcs "$prefix/lib/libjsoncpp.a" "$work"/*.o
+  rm -rf "$prefix/include/json"; cp -r "$src/include/json" "$prefix/include/json"
+}
+
+build_pugixml() {
+  local triple=$1 src=$2 prefix=$3 work=$4
+  rm -rf "$work"; mkdir -p "$work" "$prefix/lib" "$prefix/include"
+  "$triple-g++-posix" -O2 -std=c++17 -c "$src/src/pugixml.cpp" -o "$work/pugixml.o"
+  "$triple-ar" rcs "$prefix/lib/libpugixml.a" "$work/pugixml.o"
+  cp "$src/src/pugixml.hpp" "$src/src/pugiconfig.hpp" "$prefix/include/"
+}
+
+build_googletest() {
+  local triple=$1 src=$2 prefix=$3 work=$4
+  rm -rf "$work"
+  cmake -S "$src" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-$triple.cmake" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=ON >/dev/null
+  cmake --build "$work" >/dev/null
+  cmake --install "$work" >/dev/null
+}
+
+build_sevenzip() {
+  local triple=$1 src=$2 prefix=$3 work=$4
+  rm -rf "$work"
+  cmake -S "$here/sevenzip" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-$triple.cmake" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DSEVENZIP_SOURCE_DIR="$src" \
+    -DSEVENZIP_FILE_LIST="$here/sevenzip-sources.txt" >/dev/null
+  cmake --build "$work" >/dev/null
+  cmake --install "$work" >/dev/null
+  # The engine's headers, in their tree (they include each other by relative path).
+  rm -rf "$prefix/include/7zip"; mkdir -p "$prefix/include/7zip"
+  (cd "$src" && find C CPP -name '*.h' -print0 | xargs -0 cp --parents -t "$prefix/include/7zip")
+}
+
+# 7-Zip's own standalone console program, the extraction peer of the benchmarks.
+build_sevenzip_peer() {
+  local triple=$1 src=$2 prefix=$3 work=$4
+  rm -rf "$work"; mkdir -p "$work"
+  make -s -C "$src/CPP/7zip/Bundles/Alone2" -f ../../cmpl_gcc.mak -j"$jobs" \
+    IS_MINGW=1 MSYSTEM=1 CROSS_COMPILE="$triple-" RC="$triple-windres" DISABLE_RAR=1 \
+    CFLAGS_WARN_WALL= O="$work" >/dev/null
+  mkdir -p "$prefix/../peers"; cp "$work/7zz.exe" "$prefix/../peers/7zz.exe"
+}
+
+# step NAME VERSION TRIPLE SOURCE_DIR: runs build_NAME unless its stamp exists.
+step() {
+  local name=$1 ver=$2 triple=$3 src=$4
+  local root="$deps_dir/$triple" stamp="$deps_dir/$triple/stamps/$name-$ver"
+  [ -f "$stamp" ] && return 0
+  log "building $name $ver for $triple"
+  local t0=$SECONDS
+  ( "build_$name" "$triple" "$src" "$root/prefix" "$root/build/$name" )
+  mkdir -p "$root/stamps"; rm -f "$root/stamps/$name-"*; touch "$stamp"
+  log "built $name for $triple in $((SECONDS - t0)) s"
+}
+
+[ $# -gt 0 ] || { echo "usage: $0 TRIPLE [TRIPLE...]" >&2; exit 2; }
+
+curl_ver=$(source_version curl)
+jsoncpp_ver=$(source_version libjsoncpp)
+pugixml_ver=$(source_version pugixml)
+sevenzip_ver=$(source_version 7zip)
+gtest_ver=$(dpkg-query -W -f='${Version}' googletest)
+for v in curl_ver jsoncpp_ver pugixml_ver sevenzip_ver gtest_ver; do
+  [ -n "${!v}" ] || { log "no version for ${v%_ver}: run tools/setup.sh first"; exit 1; }
+done
+
+for triple in "$@"; do
+  step curl "$curl_ver" "$triple" "$(fetch_source curl "$curl_ver")"
+  step jsoncpp "$jsoncpp_ver" "$triple" "$(fetch_source libjsoncpp "$jsoncpp_ver")"
+  step pugixml "$pugixml_ver" "$triple" "$(fetch_source pugixml "$pugixml_ver")"
+  step googletest "$gtest_ver" "$triple" /usr/src/googletest
+  step sevenzip "$sevenzip_ver" "$triple" "$(fetch_source 7zip "$sevenzip_ver")"
+  if [ "$triple" = x86_64-w64-mingw32 ]; then
+    step sevenzip_peer "$sevenzip_ver" "$triple" "$(fetch_source 7zip "$sevenzip_ver")"
+  fi
+done
+log "dependencies ready in $deps_dir"
