@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# README command 2: installs what is missing, builds both targets and runs every test.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo"
+t0=$SECONDS
+tools/setup.sh
+tools/build.sh x86_64-w64-mingw32 i686-w64-mingw32
+tools/check-imports.sh build/x86_64-w64-mingw32/app/installer.exe build/i686-w64-mingw32/app/installer.exe
+echo "setup and build took $((SECONDS - t0)) s"
+cd build/x86_64-w64-mingw32
+ctest --output-on-failure --timeout 900
