@@ -1,0 +1,159 @@
+// SHostWnd: a real Win32 window that holds a tree of kit windows built from a layout.
+#ifndef NIVORA_KIT_HOST_WND_H
+#define NIVORA_KIT_HOST_WND_H
+
+#include <map>
+#include <memory>
+
+#include "kit/msg_map.h"
+#include "kit/offscreen.h"
+#include "kit/swindow.h"
+
+namespace SOUI {
+
+class SHostWnd;
+
+// The host's root element ("root" in the layout).
+class SRootWindow : public SWindow {
+  SOUI_CLASS_NAME(SRootWindow, SWindow, L"root")
+};
+
+// Layout document attributes (<SOUI ...>): name, title, width, height, smallIcon, bigIcon
+// ("icon_logo:16"), margin, resizable, wndType ("appMain": destroying the window ends the
+// application's message loop), appWnd (taskbar button), translucent (per-pixel alpha: a layered
+// window updated with UpdateLayeredWindow), minsize, frameSize, trCtx (accepted, no effect).
+class SHostWnd : public ISwndContainer {
+ public:
+  // layoutRef: the layout resource, e.g. "LAYOUT:xml_mainwnd" (may be null: an empty root).
+  explicit SHostWnd(LPCWSTR layoutRef = nullptr);
+  ~SHostWnd() override;
+  SHostWnd(const SHostWnd&) = delete;
+  SHostWnd& operator=(const SHostWnd&) = delete;
+
+  // Builds the tree from the layout and creates the popup window; width/height 0 take the
+  // layout's size. Returns the window handle, or nullptr.
+  HWND Create(HWND parent, int x = 0, int y = 0, int width = 0, int height = 0);
+  HWND Create(HWND parent, DWORD style, DWORD exStyle, int x, int y, int width, int height);
+
+  HWND m_hWnd = nullptr;
+  HWND GetHwnd() const { return m_hWnd; }
+  operator HWND() const { return m_hWnd; }
+
+  // Win32 conveniences on m_hWnd.
+  BOOL IsWindow() const { return ::IsWindow(m_hWnd); }
+  BOOL DestroyWindow();
+  BOOL ShowWindow(int cmd);
+  BOOL CenterWindow(HWND center = nullptr);
+  BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+  LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+  BOOL PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+  UINT_PTR SetTimer(UINT_PTR id, UINT elapse);
+  BOOL KillTimer(UINT_PTR id);
+  BOOL SetWindowPos(HWND after, int x, int y, int cx, int cy, UINT flags);
+  CRect GetWindowRect() const;  // screen coordinates
+  CRect GetClientRect() const;  // (0, 0, width, height)
+
+  // The tree.
+  SWindow* GetRoot() const { return root_.get(); }
+  SWindow* FindChildByName(const SStringW& name, int deep = -1) const;
+  SWindow* FindChildByID(int id, int deep = -1) const;
+  template <class T>
+  T* FindChildByName2(const SStringW& name, int deep = -1) const {
+    return root_->FindChildByName2<T>(name, deep);
+  }
+  template <class T>
+  T* FindChildByID2(int id, int deep = -1) const {
+    return root_->FindChildByID2<T>(id, deep);
+  }
+  // Builds the tree from a layout document's root (<SOUI>). Create does this with layoutRef.
+  bool InitFromXml(pugi::xml_node soui);
+  const SStringW& GetLayoutName() const { return name_; }
+  bool IsTranslucent() const { return translucent_; }
+
+  // Draws the tree as it is now into image (the window's size), whether or not the window is
+  // shown; false when there is no tree or no size.
+  bool RenderOffscreen(SOffscreenImage& image);
+  // Draws now what changed (also done by the message loop soon after every change).
+  void UpdateWindowNow();
+
+  // Message map of a derived window (see msg_map.h); runs before the kit's own handling.
+  virtual BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                                    DWORD dwMsgMapID = 0) {
+    return FALSE;
+  }
+  // Event map of a derived window (see msg_map.h): events no subscriber handled.
+  virtual bool _HandleEvent(EventArgs* evt) { return false; }
+
+  // ISwndContainer.
+  HWND GetHostHwnd() override { return m_hWnd; }
+  void OnFireEvent(EventArgs& evt) override;
+  void OnInvalidate(const CRect& rc) override;
+  void OnRelayoutRequest(SWindow* window) override;
+  bool SetSwndTimer(SWindow* window, char id, UINT elapse) override;
+  void KillSwndTimer(SWindow* window, char id) override;
+  void OnSwndDestroy(SWindow* window) override;
+  void SetCapture(SWindow* window) override;
+  void ReleaseCapture(SWindow* window) override;
+
+  void SetMsgHandled(BOOL handled) { msgHandled_ = handled; }
+  BOOL IsMsgHandled() const { return msgHandled_; }
+
+ protected:
+  // Events the event map left: SHostDialog ends the modal loop for IDs 1 and 2 here.
+  virtual bool _HandleDefaultEvent(EventArgs* evt) { return false; }
+  // The kit's own handling of a message (after the message map).
+  virtual LRESULT HandleKitMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+  // WM_CLOSE default: destroy the window.
+  virtual void OnKitClose();
+  virtual void OnFinalMessage() {}
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+  bool LoadLayout();
+  void LayoutRoot();
+  void Render();
+  void PresentLayered(const SOffscreenImage& image);
+  void PaintOpaque(HDC dc);
+  void ScheduleUpdate();
+  void OnMouse(UINT msg, CPoint pt);
+  void SetHover(SWindow* window);
+  void UpdateToolTip(SWindow* window);
+  void ApplyIcons();
+  bool HandleSwndTimer(UINT_PTR timerId);
+
+  SStringW layoutRef_;
+  std::unique_ptr<SRootWindow> root_;
+  SStringW name_;
+  SStringW title_;
+  SStringW smallIcon_;
+  SStringW bigIcon_;
+  int width_ = 0;
+  int height_ = 0;
+  bool translucent_ = false;
+  bool appMain_ = false;
+  bool appWnd_ = false;
+  bool updatePending_ = false;
+  bool layoutPending_ = false;
+  BOOL msgHandled_ = FALSE;
+  SWindow* hover_ = nullptr;
+  SWindow* capture_ = nullptr;
+  SWindow* pressed_ = nullptr;
+  HWND toolTip_ = nullptr;
+  SWindow* tipOwner_ = nullptr;
+  HICON iconSmall_ = nullptr;
+  HICON iconBig_ = nullptr;
+  struct TimerKey {
+    SWindow* window;
+    char id;
+    bool operator<(const TimerKey& o) const { return window != o.window ? window < o.window : id < o.id; }
+  };
+  std::map<TimerKey, UINT_PTR> swndTimers_;
+  std::map<UINT_PTR, TimerKey> swndTimerIds_;
+  UINT_PTR nextTimerId_;
+  SOffscreenImage frame_;
+};
+
+}  // namespace SOUI
+
+#endif
