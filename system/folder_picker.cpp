@@ -1,0 +1,36 @@
+#include "system/folder_picker.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <memory>
+
+namespace nivora {
+namespace {
+
+// BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE | BIF_UAHINT | BIF_NONEWFOLDERBUTTON
+constexpr UINT kPickerFlags = 0x351;
+
+struct ItemListFree {
+  void operator()(ITEMIDLIST* item) const { CoTaskMemFree(item); }
+};
+using UniqueItemList = std::unique_ptr<ITEMIDLIST, ItemListFree>;
+
+}  // namespace
+
+std::wstring BrowseForFolder() {
+  wchar_t displayName[MAX_PATH] = {};
+  BROWSEINFOW info = {};
+  info.hwndOwner = GetForegroundWindow();
+  info.pszDisplayName = displayName;
+  info.lpszTitle = L"浏览文件夹";
+  info.ulFlags = kPickerFlags;
+  UniqueItemList item(SHBrowseForFolderW(&info));
+  if (!item) return std::wstring();
+  wchar_t path[MAX_PATH] = {};
+  if (!SHGetPathFromIDListW(item.get(), path)) return std::wstring();
+  return path;
+}
+
+}  // namespace nivora
