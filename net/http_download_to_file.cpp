@@ -81,9 +81,11 @@ int32_t HttpDownloadToFile::Perform() {
     MoveFileExW(partialPath.c_str(), filePath_.c_str(), MOVEFILE_REPLACE_EXISTING);
     return kDownloadComplete;
   }
-  // Except when the server ignored the range: resuming could never succeed, so the
-  // next attempt has to start again from the first byte.
-  if (code == CURLE_RANGE_ERROR) DeleteFileW(partialPath.c_str());
+  // Except when the server answered with the whole file instead of the range asked
+  // for: resuming from it could never succeed, so the next attempt starts from byte 0.
+  // (An error status to a range request also ends in CURLE_RANGE_ERROR; the partial
+  // file is still good then.)
+  if (code == CURLE_RANGE_ERROR && !httpError_) DeleteFileW(partialPath.c_str());
   errorText_.insert(0, TransferErrorPrefix(httpStatus_, code));
   return kDownloadFailed;
 }
