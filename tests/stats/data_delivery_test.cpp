@@ -1,0 +1,177 @@
+// The statistics delivery against the test server: readiness, order, one POST per
+// report, failed and stalled servers, a worker that has left. The test's own thread
+// plays the installer's UI thread and runs its message loop through the pump.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "build_settings.h"
+#include "common/handles.h"
+#include "common/text.h"
+#include "message_pump.h"
+#include "net/unused_port.h"
+#include "server/test_server_client.h"
+#include "stats/data_delivery.h"
+#include "stats/install_report.h"
+
+namespace {
+
+using nivora::DataDelivery;
+using nivora::ReportRecord;
+using statstest::PumpMessagesUntil;
+using testserver::RecordedRequest;
+using testserver::Url;
+
+std::vector<RecordedRequest> PostsContaining(const std::string& pathPart) {
+  std::vector<RecordedRequest> posts;
+  for (RecordedRequest& request : testserver::RecordedRequests()) {
+    if (request.method == "POST" && request.path.find(pathPart) != std::string::npos) {
+      posts.push_back(std::move(request));
+    }
+  }
+  return posts;
+}
+
+std::vector<std::string> PathsOf(const std::vector<RecordedRequest>& requests) {
+  std::vector<std::string> paths;
+  for (const RecordedRequest& request : requests) paths.push_back(request.path);
+  return paths;
+}
+
+// Runs the message loop until the server has recorded this many POSTs.
+std::vector<RecordedRequest> WaitForPosts(const std::string& pathPart, size_t count) {
+  PumpMessagesUntil([&] { return PostsContaining(pathPart).size() >= count; });
+  return PostsContaining(pathPart);
+}
+
+ReportRecord Report(const std::wstring& path, const std::string& body) {
+  return ReportRecord{Url(path), body};
+}
+
+class DataDeliveryTest : public ::testing::Test {
+ protected:
+  void TearDown() override { delivery_.Stop(); }
+  void StartAndWaitUntilReady() {
+    ASSERT_TRUE(delivery_.Start());
+    ASSERT_TRUE(PumpMessagesUntil([&] { return delivery_.ready; }));
+  }
+  DataDelivery delivery_;
+};
+
+TEST_F(DataDeliveryTest, StartMakesAHiddenWindowOnThisThreadAndOneWorker) {
+  ASSERT_TRUE(delivery_.Start());
+  ASSERT_NE(delivery_.window, nullptr);
+  wchar_t className[64] = {};
+  GetClassNameW(delivery_.window, className, 64);
+  EXPECT_STREQ(className, L"DataDeliveryMsgWndClass");
+  EXPECT_EQ(GetWindowThreadProcessId(delivery_.window, nullptr), GetCurrentThreadId());
+  EXPECT_FALSE(IsWindowVisible(delivery_.window));
+  EXPECT_NE(delivery_.workerThreadId, 0u);
+  EXPECT_NE(delivery_.workerThreadId, GetCurrentThreadId());
+  // Readiness arrives only through this thread's message loop.
+  EXPECT_FALSE(delivery_.ready);
+
+  const HWND window = delivery_.window;
+  const DWORD worker = delivery_.workerThreadId;
+  EXPECT_TRUE(delivery_.Start());
+  EXPECT_EQ(delivery_.window, window);
+  EXPECT_EQ(delivery_.workerThreadId, worker);
+  EXPECT_TRUE(PumpMessagesUntil([&] { return delivery_.ready; }));
+}
+
+TEST_F(DataDeliveryTest, ReportsQueuedBeforeReadinessGoFirst) {
+  ASSERT_TRUE(delivery_.Start());
+  delivery_.Enqueue(Report(L"/early/1", "{\"n\":1}"));
+  delivery_.Enqueue(Report(L"/early/2", "{\"n\":2}"));
+  EXPECT_FALSE(delivery_.ready);
+  EXPECT_EQ(delivery_.queue.size(), 2u);
+  EXPECT_FALSE(delivery_.Flush()) << "nothing goes to a worker that is not ready";
+
+  ASSERT_TRUE(PumpMessagesUntil([&] { return delivery_.ready; }));
+  EXPECT_TRUE(delivery_.queue.empty());
+  delivery_.Enqueue(Report(L"/early/3", "{\"n\":3}"));
+  EXPECT_TRUE(delivery_.queue.empty());
+
+  std::vector<RecordedRequest> posts = WaitForPosts("/early/", 3);
+  EXPECT_EQ(PathsOf(posts), (std::vector<std::string>{"/early/1", "/early/2", "/early/3"}));
+  ASSERT_EQ(posts.size(), 3u);
+  EXPECT_EQ(posts[0].body, "{\"n\":1}");
+  EXPECT_EQ(posts[2].body, "{\"n\":3}");
+}
+
+TEST(ProcessWideDeliveryTest, TwoReportsInARowAreTwoPostsInOrder) {
+  DataDelivery& delivery = DataDelivery::Instance();
+  EXPECT_EQ(&delivery, &DataDelivery::Instance());
+  ASSERT_TRUE(delivery.Start());
+  ASSERT_TRUE(PumpMessagesUntil([&] { return delivery.ready; }));
+
+  const std::string first = nivora::BuildInstallReport(1);
+  const std::string second = nivora::BuildInstallReport(0);
+  EXPECT_TRUE(delivery.Enqueue(Report(L"/statistical/put/inRow", first)));
+  EXPECT_TRUE(delivery.Enqueue(Report(L"/statistical/put/inRow", second)));
+
+  std::vector<RecordedRequest> posts = WaitForPosts("/statistical/put/inRow", 2);
+  ASSERT_EQ(posts.size(), 2u);
+  EXPECT_EQ(posts[0].body, first);
+  EXPECT_EQ(posts[1].body, second);
+  for (const RecordedRequest& post : posts) {
+    EXPECT_EQ(post.Header("Content-Type"), "application/json");
+    EXPECT_EQ(post.version, "HTTP/1.1");
+  }
+}
+
+TEST_F(DataDeliveryTest, SendInstallReportUsesTheBuiltInReportAddress) {
+  // Not started: the report waits in the queue, where its address can be seen.
+  const std::string body = nivora::BuildInstallReport(0);
+  EXPECT_TRUE(delivery_.SendInstallReport(body));
+  ASSERT_EQ(delivery_.queue.size(), 1u);
+  EXPECT_EQ(delivery_.queue.front().url, nivora::Utf8ToWide(NIVORA_STATS_URL));
+  EXPECT_EQ(delivery_.queue.front().body, body);
+  EXPECT_FALSE(delivery_.Flush());
+}
+
+TEST_F(DataDeliveryTest, AStalledServerDoesNotHoldTheUiThread) {
+  ASSERT_TRUE(testserver::SetRules("{\"/stalled/*\": {\"stall\": 0}}"));
+  StartAndWaitUntilReady();
+  delivery_.Enqueue(Report(L"/stalled/1", "{}"));
+  // The server records a request before answering: from here on the worker hangs in it.
+  ASSERT_EQ(WaitForPosts("/stalled/", 1).size(), 1u);
+
+  // Were any of these to wait for the network, the test would never get past them.
+  EXPECT_TRUE(delivery_.SendInstallReport(nivora::BuildInstallReport(0)));
+  EXPECT_TRUE(delivery_.Enqueue(Report(L"/stalled/2", "{}")));
+  EXPECT_TRUE(delivery_.queue.empty()) << "both handed to the busy worker";
+}
+
+TEST_F(DataDeliveryTest, FailedPostsAreDroppedAndLaterReportsStillGo) {
+  StartAndWaitUntilReady();
+  const std::wstring down = nettest::UnusedLoopbackUrl(L"/failing/down");
+  delivery_.Enqueue(ReportRecord{down, "{}"});
+  delivery_.Enqueue(ReportRecord{testserver::FaultUrl(L"status=500", L"/failing/500"), "{}"});
+  delivery_.Enqueue(ReportRecord{testserver::FaultUrl(L"drop=0", L"/failing/dropped"), "{}"});
+  delivery_.Enqueue(Report(L"/failing/after", "{\"last\":true}"));
+
+  std::vector<RecordedRequest> posts = WaitForPosts("/failing/after", 1);
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].body, "{\"last\":true}");
+  EXPECT_EQ(PathsOf(PostsContaining("/failing/")),
+            (std::vector<std::string>{"/_fault/status=500/failing/500",
+                                      "/_fault/drop=0/failing/dropped", "/failing/after"}));
+}
+
+TEST_F(DataDeliveryTest, AWorkerThatHasLeftLeavesReportsQueued) {
+  StartAndWaitUntilReady();
+  nivora::UniqueHandle worker(OpenThread(SYNCHRONIZE, FALSE, delivery_.workerThreadId));
+  ASSERT_TRUE(worker);
+  EXPECT_TRUE(delivery_.Stop());
+  ASSERT_EQ(WaitForSingleObject(worker.Get(), 60 * 1000), WAIT_OBJECT_0);
+
+  delivery_.Enqueue(Report(L"/gone/1", "{}"));
+  ASSERT_EQ(delivery_.queue.size(), 1u);
+  EXPECT_EQ(delivery_.queue.front().url, Url(L"/gone/1"));
+}
+
+}  // namespace
