@@ -1,0 +1,114 @@
+#include "engine/install_service.h"
+
+#include <io.h>
+#include <process.h>
+
+#include <memory>
+
+#include "common/data_folder.h"
+#include "common/handles.h"
+#include "common/paths.h"
+#include "engine/manifest_base_url.h"
+#include "engine/manifest_thread.h"
+#include "engine/service_messages.h"
+
+namespace nivora {
+
+InstallService& InstallService::Instance() {
+  static InstallService instance;
+  return instance;
+}
+
+InstallService::~InstallService() {
+  if (serviceWindow == nullptr) return;
+  // Late messages must not reach a destroyed service.
+  SetWindowLongPtrW(serviceWindow, GWLP_USERDATA, 0);
+  DestroyWindow(serviceWindow);
+}
+
+bool InstallService::Init(HWND ui, InstallMode installMode, const void* package,
+                          uint32_t size) {
+  uiWindow = ui;
+  mode = installMode;
+  DetectLegacyInstallation();
+  DetectInstallation();
+  CreateServiceWindow();
+  manifestBaseUrl = ReadManifestBaseUrl();
+  CheckSettingsFile();
+  packageData = package;
+  packageSize = size;
+  return true;
+}
+
+void InstallService::CheckSettingsFile() {
+  std::wstring path = EnsureTrailingBackslash(GetDataFolder()) + L"settings.ini";
+  settingsFilePresent = _waccess(path.c_str(), 0) == 0;
+}
+
+bool InstallService::RequestManifest() {
+  // The thread reports by message only; nothing waits for it.
+  UniqueHandle thread(
+      reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ManifestThread, this, 0, nullptr)));
+  return true;
+}
+
+ModuleList InstallService::GetModules() const { return modules; }
+
+ModuleRecord InstallService::GetModule(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= modules.size()) return ModuleRecord();
+  return modules[index];
+}
+
+void InstallService::SetModuleSelected(int index, bool selected) {
+  if (index < 0 || static_cast<size_t>(index) >= modules.size()) return;
+  modules[index].selected = selected;
+}
+
+int64_t InstallService::GetRequiredSpace() const {
+  int64_t bytes = 0;
+  for (const ModuleRecord& module : modules) {
+    if (module.selected) bytes += module.isArchive ? module.unzipSize : module.downloadSize;
+  }
+  return bytes;
+}
+
+void InstallService::SetInstallDir(const std::wstring& path) {
+  if (path.empty()) return;
+  installDir = TrimTrailingBackslash(path);
+  for (ModuleRecord& module : modules) module.installFolder = installDir;
+}
+
+void InstallService::SetResourceDir(const std::wstring& path) {
+  if (path.empty()) return;
+  resourceDir = TrimTrailingBackslash(path);
+}
+
+void InstallService::SetAutoStart(bool on) { autoStart = on; }
+
+LegacyInfo InstallService::GetLegacyInfo() const {
+  return LegacyInfo{legacyProgramFolder, legacyResourceFolder, legacyVersion};
+}
+
+std::wstring InstallService::GetMainVersion() const {
+  for (const ModuleRecord& module : modules) {
+    if (module.appPath == L"Main") return module.widgetver;
+  }
+  return std::wstring();
+}
+
+std::wstring InstallService::GetLauncherPath() const {
+  return EnsureTrailingBackslash(installDir) + L"Portal.exe";
+}
+
+void InstallService::OnDownloadProgress(int32_t percent, int64_t downloaded, int64_t total,
+                                        int32_t tag, const std::wstring& name) {
+  auto report = std::make_unique<RawDownloadProgress>();
+  report->percent = percent;
+  report->downloaded = downloaded;
+  report->total = total;
+  report->tag = tag;
+  report->name = name;
+  PostRecord(serviceWindow, WM_SVC_DOWNLOAD_PROGRESS, 1, std::move(report));
+}
+
+}  // namespace nivora

@@ -1,0 +1,25 @@
+// The local package mode: the manifest and every component package come from a 7z
+// package embedded in the installer, unpacked into a temporary folder.
+#ifndef NIVORA_ENGINE_LOCAL_PACKAGE_H
+#define NIVORA_ENGINE_LOCAL_PACKAGE_H
+
+#include <cstdint>
+#include <string>
+
+namespace nivora {
+
+// Name of the folder in the user's temporary folder that receives the unpacked package.
+extern const wchar_t kLocalPackageFolderName[];
+
+// Empties the folder (what an earlier run left goes) and unpacks the package bytes into
+// it. False when the bytes cannot be written or unpacked.
+bool UnpackLocalPackage(const void* data, uint32_t size, const std::wstring& folder);
+
+// Where a file named by the manifest lies in the unpacked package: the folder, a
+// backslash and the URL's last path segment (the folder with a trailing backslash for
+// an empty URL).
+std::wstring LocalPackagePath(const std::wstring& folder, const std::wstring& url);
+
+}  // namespace nivora
+
+#endif

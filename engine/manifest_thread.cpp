@@ -1,0 +1,75 @@
+#include "engine/manifest_thread.h"
+
+#include <json/reader.h>
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "common/files.h"
+#include "engine/install_service.h"
+#include "engine/local_package.h"
+#include "engine/manifest_records.h"
+#include "engine/package_source.h"
+#include "engine/service_messages.h"
+#include "net/http_get_to_memory.h"
+
+namespace nivora {
+
+const wchar_t kManifestFileName[] = L"widgets_config.nivo";
+
+namespace {
+
+bool ReadManifestText(const InstallService& service, const std::wstring& tempFolder,
+                      Bytes& text) {
+  if (service.mode == InstallMode::LocalPackage) {
+    if (!UnpackLocalPackage(service.packageData, service.packageSize, tempFolder)) return false;
+    // Empty when the package holds no manifest, which then fails to parse.
+    text = ReadFileBytes(tempFolder + L'\\' + kManifestFileName);
+    return true;
+  }
+  return HttpGetToMemory(service.manifestBaseUrl + kManifestFileName, &text).Perform();
+}
+
+// The classic reader with its default features: comments allowed, any value as root.
+bool ParseManifest(const Bytes& text, Json::Value& root) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  Json::Reader reader;
+#pragma GCC diagnostic pop
+  const char* begin = text.empty() ? "" : text.data();
+  return reader.parse(begin, begin + text.size(), root);
+}
+
+// False on any failure; the JSON library's exceptions (too deep nesting, indexing a
+// value of the wrong kind) count as failures too.
+bool FetchModuleList(InstallService& service, ModuleList& list) {
+  // Exists in both modes; the local package mode unpacks into it.
+  std::wstring tempFolder = MakeTempFolder(kLocalPackageFolderName);
+  Bytes text;
+  if (!ReadManifestText(service, tempFolder, text)) return false;
+  try {
+    Json::Value root;
+    if (!ParseManifest(text, root)) return false;
+    // Kept byte for byte: the install thread writes it to the data folder.
+    service.rawManifest = std::move(text);
+    return BuildModuleList(root, PackageSource(service.mode, tempFolder), list);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+unsigned __stdcall ManifestThread(void* argument) {
+  InstallService& service = *static_cast<InstallService*>(argument);
+  auto list = std::make_unique<ModuleList>();
+  if (FetchModuleList(service, *list)) {
+    PostRecord(service.serviceWindow, WM_SVC_MANIFEST_DONE, 1, std::move(list));
+  } else {
+    PostMessageW(service.serviceWindow, WM_SVC_MANIFEST_DONE, 0, 0);
+  }
+  return 0;
+}
+
+}  // namespace nivora

@@ -1,0 +1,38 @@
+#include "engine/package_source.h"
+
+#include <utility>
+
+#include "engine/local_package.h"
+#include "net/http_get_to_memory.h"
+#include "net/http_head.h"
+
+namespace nivora {
+
+PackageSource::PackageSource(InstallMode mode, std::wstring unpackedFolder)
+    : mode_(mode), unpackedFolder_(std::move(unpackedFolder)) {}
+
+std::wstring PackageSource::Locate(const std::wstring& url) const {
+  return IsLocal() ? LocalPackagePath(unpackedFolder_, url) : url;
+}
+
+std::wstring PackageSource::LocateGiven(const std::wstring& url) const {
+  return url.empty() ? url : Locate(url);
+}
+
+bool PackageSource::PackageSize(const std::wstring& location, int64_t& size) const {
+  if (IsLocal()) {
+    size = FileSizeOf(location);
+    return true;
+  }
+  size = HttpHead(location).GetContentLength();
+  return size != 0;
+}
+
+Bytes PackageSource::Image(const std::wstring& location) const {
+  if (IsLocal()) return ReadFileBytes(location);
+  Bytes bytes;
+  HttpGetToMemory(location, &bytes).Perform();  // an image that fails is no reason to stop
+  return bytes;
+}
+
+}  // namespace nivora
