@@ -95,7 +95,12 @@ class SHostWnd : public ISwndContainer {
   void SetCapture(SWindow* window) override;
   void ReleaseCapture(SWindow* window) override;
 
+  pugi::xml_node GetLocalStyle(const SStringW& className) override;
+
   void SetMsgHandled(BOOL handled) { msgHandled_ = handled; }
+
+  // Window procedure of the host window class (registered by SApplication).
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   BOOL IsMsgHandled() const { return msgHandled_; }
 
  protected:
@@ -108,8 +113,7 @@ class SHostWnd : public ISwndContainer {
   virtual void OnFinalMessage() {}
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   bool LoadLayout();
   void LayoutRoot();
   void Render();
@@ -120,7 +124,9 @@ class SHostWnd : public ISwndContainer {
   void SetHover(SWindow* window);
   void UpdateToolTip(SWindow* window);
   void ApplyIcons();
+  void ArmTimers();
   bool HandleSwndTimer(UINT_PTR timerId);
+  SWindow* ClickTarget(SWindow* hit) const;
 
   SStringW layoutRef_;
   std::unique_ptr<SRootWindow> root_;
@@ -143,13 +149,16 @@ class SHostWnd : public ISwndContainer {
   SWindow* tipOwner_ = nullptr;
   HICON iconSmall_ = nullptr;
   HICON iconBig_ = nullptr;
-  struct TimerKey {
+  struct SwndTimer {
     SWindow* window;
     char id;
-    bool operator<(const TimerKey& o) const { return window != o.window ? window < o.window : id < o.id; }
+    UINT elapse;
   };
-  std::map<TimerKey, UINT_PTR> swndTimers_;
-  std::map<UINT_PTR, TimerKey> swndTimerIds_;
+  std::map<UINT_PTR, SwndTimer> swndTimers_;  // by Win32 timer id
+  pugi::xml_document localStyles_;
+  SWindow* hit_ = nullptr;  // the deepest window under the mouse
+  bool trackingLeave_ = false;
+  bool destroying_ = false;
   UINT_PTR nextTimerId_;
   SOffscreenImage frame_;
 };

@@ -83,6 +83,7 @@ class SItemPanel : public SWindow {
 
  protected:
   void OnPaint(IRenderTarget* rt) override;
+  void OnStateChanged(DWORD oldState, DWORD newState) override;
 
  private:
   friend class SListView;
@@ -124,7 +125,8 @@ class SListView : public SWindow {
   CRect GetScrollBarPartRect(int part) const;
 
   HRESULT SetAttribute(const SStringW& name, const SStringW& value, bool loading = false) override;
-  bool InitFromXml(pugi::xml_node node) override;
+  // Keeps the <template> child for the adapter instead of creating windows from it.
+  bool CreateChildren(pugi::xml_node node) override;
   void Move(const CRect& rc) override;
   void UpdateChildrenPosition() override;
   SWindow* HitTest(CPoint pt) override;
@@ -141,7 +143,7 @@ class SListView : public SWindow {
   void OnDataSetInvalidated();
   // From an item whose state changed (hover): it may need a window of another view type.
   void OnItemStateChanged(SItemPanel* item, DWORD oldState, DWORD newState);
-  void OnItemClicked(SItemPanel* item);
+  void OnItemClicked(int position);
 
  protected:
   void OnPaint(IRenderTarget* rt) override;
@@ -154,13 +156,17 @@ class SListView : public SWindow {
     SItemPanel* panel;
   };
   void RebuildVisibleItems(bool refill);
+  void RebuildOnce(bool refill);
+  void Recycle(SItemPanel* panel);
   void RecycleAll();
+  int MaxScrollPos() const;
+  int ScrollBarPartAt(CPoint pt) const;
+  void ScrollBarGeometry(CRect& track, CRect& thumb, int& arrow) const;
   SItemPanel* TakePanel(int viewType);
   void LayoutPanels();
   void MeasureItems();
   CRect ItemsRect() const;
   CRect ScrollBarRect() const;
-  CRect ThumbRect() const;
   int ScrollBarWidth() const;
   bool ScrollBarShown() const;
   void DrawScrollBar(IRenderTarget* rt);
@@ -184,6 +190,9 @@ class SListView : public SWindow {
   int dragStartY_ = 0;
   int dragStartPos_ = 0;
   bool inRebuild_ = false;
+  bool rebuildAgain_ = false;
+  bool refillAgain_ = false;
+  SItemPanel* measurePanel_ = nullptr;  // handed to getViewDesiredSize for items not built
 };
 
 }  // namespace SOUI

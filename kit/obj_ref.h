@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 namespace SOUI {
 
 class IObjRef {
@@ -55,7 +57,7 @@ class SAutoRefPtr {
   }
   SAutoRefPtr& operator=(const SAutoRefPtr& o) { return *this = o.p_; }
   SAutoRefPtr& operator=(SAutoRefPtr&& o) noexcept {
-    if (this != &o) {
+    if (this != std::addressof(o)) {
       Reset();
       p_ = o.p_;
       o.p_ = nullptr;

@@ -2,9 +2,13 @@
 #ifndef NIVORA_KIT_RENDER_GDI_H
 #define NIVORA_KIT_RENDER_GDI_H
 
+#include <memory>
+
 #include "kit/render.h"
 
 namespace SOUI {
+
+class GdiplusSession;
 
 class SRenderFactory_GDI : public TObjRefImpl<IRenderFactory> {
  public:
@@ -16,6 +20,7 @@ class SRenderFactory_GDI : public TObjRefImpl<IRenderFactory> {
   bool CreateRenderTarget(IRenderTarget** out, int width, int height) override;
 
  private:
+  std::unique_ptr<GdiplusSession> session_;
   SAutoRefPtr<IImgDecoderFactory> decoder_;
 };
 
@@ -26,6 +31,9 @@ class SImgDecoderFactory_GDIP : public TObjRefImpl<IImgDecoderFactory> {
   ~SImgDecoderFactory_GDIP() override;
   LPCWSTR GetDescription() const override { return L"imgdecoder-gdip"; }
   bool Decode(const void* data, size_t size, int& width, int& height, std::vector<uint32_t>& pixels) override;
+
+ private:
+  std::unique_ptr<GdiplusSession> session_;
 };
 
 // The decoder factory of a decoder name: "imgdecoder-gdip" gives SImgDecoderFactory_GDIP. The

@@ -41,6 +41,8 @@ class ISwndContainer {
   virtual void OnSwndDestroy(SWindow* window) = 0;
   virtual void SetCapture(SWindow* window) = 0;
   virtual void ReleaseCapture(SWindow* window) = 0;
+  // A style class of the host's own layout (empty node: none; the UI definition's apply then).
+  virtual pugi::xml_node GetLocalStyle(const SStringW& className) { return pugi::xml_node(); }
 };
 
 class SWindow : public SObject {
@@ -63,7 +65,7 @@ class SWindow : public SObject {
   void DestroyAllChildren();
   // Creates a child for each element of node (tags through the application's factories,
   // <include src="layout:..."> inserting that layout's elements in place).
-  bool CreateChildren(pugi::xml_node node);
+  virtual bool CreateChildren(pugi::xml_node node);
   // The element's attributes (after its class style), then its children.
   bool InitFromXml(pugi::xml_node node) override;
 
@@ -188,6 +190,10 @@ class SWindow : public SObject {
   // DT_* flags from align, valign, dotted, multiLines and textMode.
   UINT TextFormat() const;
   void DrawWindowText(IRenderTarget* rt, const CRect& rc);
+  // The font for the current state (fontHover over font while hovered).
+  SFontDesc CurrentFont() const;
+  // Applies the attributes of a style class (the host's own first, then the UI definition's).
+  void ApplyStyleClass(const SStringW& className);
   // The skin named in the application's skin pool (nullptr when there is none).
   static ISkinObj* LookupSkin(const SStringW& name);
 
@@ -196,6 +202,7 @@ class SWindow : public SObject {
   ISwndContainer* container_ = nullptr;
   SStringW name_;
   int id_ = 0;
+  bool idGiven_ = false;  // an "id" attribute wins over the named-ID table
   ULONG_PTR userData_ = 0;
   SStringW text_;
   SStringW tip_;
@@ -213,8 +220,7 @@ class SWindow : public SObject {
   COLORREF colorBkgnd_ = CR_INVALID;
   COLORREF colorBorder_ = CR_INVALID;
   SFontDesc font_;
-  SFontDesc fontHover_;
-  bool hasFontHover_ = false;
+  SStringW fontHoverDesc_;  // keys over font_ while hovered; empty: no hover font
   int textMode_ = -1;  // explicit DT_* flags, -1: from align/valign
   int align_ = DT_LEFT;
   int valign_ = DT_TOP;

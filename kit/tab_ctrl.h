@@ -33,11 +33,11 @@ class STabCtrl : public SWindow {
   bool SetCurSel(const SStringW& pageName);
   int GetItemCount() const { return static_cast<int>(pages_.size()); }
   STabPage* GetItem(int index) const;
-  bool IsAnimating() const { return animStep_ > 0; }
+  bool IsAnimating() const { return animating_; }
   int GetAnimateSteps() const { return animateSteps_; }
 
   HRESULT SetAttribute(const SStringW& name, const SStringW& value, bool loading = false) override;
-  bool CreateChildren(pugi::xml_node node);
+  bool CreateChildren(pugi::xml_node node) override;
   void UpdateChildrenPosition() override;
   void OnTimer(char id) override;
   void OnInitFinished(pugi::xml_node node) override;
@@ -54,7 +54,8 @@ class STabCtrl : public SWindow {
   int initialSel_ = 0;
   int animateSteps_ = 0;
   UINT animateInterval_ = 15;
-  int animStep_ = 0;  // 0: not sliding; otherwise steps done so far, 1..animateSteps_
+  bool animating_ = false;
+  int animStep_ = 0;  // steps done of the current slide
   int animFrom_ = -1;
 };
 

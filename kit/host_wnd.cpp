@@ -1,0 +1,516 @@
+#include "kit/host_wnd.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+
+#include "kit/application.h"
+#include "kit/attribute_values.h"
+#include "kit/gdi_handles.h"
+
+namespace SOUI {
+namespace {
+
+// Posted to itself when something changed: the tree is drawn once for any number of changes.
+const UINT kMsgKitUpdate = WM_APP + 0x3F00;
+// Win32 timer ids of window timers; far above the ids host windows use themselves.
+const UINT_PTR kFirstSwndTimer = 0x4B490000;
+const UINT_PTR kToolId = 1;
+
+CPoint PointOf(LPARAM lParam) {
+  return CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+}
+
+}  // namespace
+
+SHostWnd::SHostWnd(LPCWSTR layoutRef)
+    : layoutRef_(layoutRef ? layoutRef : L""), root_(new SRootWindow()), nextTimerId_(kFirstSwndTimer) {
+  root_->SetContainer(this);
+}
+
+SHostWnd::~SHostWnd() {
+  if (m_hWnd) {
+    // The derived object is gone: the window's last messages must not reach its message map.
+    SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
+    HWND hwnd = m_hWnd;
+    m_hWnd = nullptr;
+    ::DestroyWindow(hwnd);
+  }
+  destroying_ = true;
+  root_.reset();
+  if (iconSmall_) DestroyIcon(iconSmall_);
+  if (iconBig_) DestroyIcon(iconBig_);
+}
+
+HWND SHostWnd::Create(HWND parent, int x, int y, int width, int height) {
+  return Create(parent, WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, 0, x, y, width, height);
+}
+
+HWND SHostWnd::Create(HWND parent, DWORD style, DWORD exStyle, int x, int y, int width, int height) {
+  SApplication* app = SApplication::getSingletonPtr();
+  if (!app || m_hWnd) return m_hWnd;
+  if (!LoadLayout()) return nullptr;
+  if (width > 0) width_ = width;
+  if (height > 0) height_ = height;
+  if (translucent_) exStyle |= WS_EX_LAYERED;
+  if (appWnd_) exStyle |= WS_EX_APPWINDOW;
+  LayoutRoot();
+  HWND hwnd = CreateWindowExW(exStyle, app->GetHostClassName().c_str(), title_.c_str(), style, x, y, width_, height_,
+                              parent, nullptr, app->GetInstance(), this);
+  if (!hwnd) return nullptr;
+  ArmTimers();
+  ApplyIcons();
+  Render();
+  return m_hWnd;
+}
+
+bool SHostWnd::LoadLayout() {
+  if (layoutRef_.empty()) return true;
+  SApplication* app = SApplication::getSingletonPtr();
+  pugi::xml_document doc;
+  if (!app || !app->LoadXmlDocument(doc, layoutRef_)) {
+    OutputDebugStringW((L"kit: layout not found: " + layoutRef_ + L"\n").c_str());
+    return false;
+  }
+  return InitFromXml(doc.document_element());
+}
+
+bool SHostWnd::InitFromXml(pugi::xml_node soui) {
+  if (!soui) return false;
+  SApplication* app = SApplication::getSingletonPtr();
+  for (pugi::xml_attribute attr : soui.attributes()) {
+    SStringW name = WideFromUtf8(attr.name());
+    SStringW value = WideFromUtf8(attr.value());
+    if (app) value = app->ResolveValue(value);
+    if (IEquals(name, L"name")) name_ = value;
+    else if (IEquals(name, L"title")) title_ = value;
+    else if (IEquals(name, L"width")) width_ = ParseInt(value);
+    else if (IEquals(name, L"height")) height_ = ParseInt(value);
+    else if (IEquals(name, L"translucent")) translucent_ = ParseBool(value);
+    else if (IEquals(name, L"wndType")) appMain_ = IEquals(value, L"appMain");
+    else if (IEquals(name, L"appWnd")) appWnd_ = ParseBool(value);
+    else if (IEquals(name, L"smallIcon")) smallIcon_ = value;
+    else if (IEquals(name, L"bigIcon")) bigIcon_ = value;
+  }
+  localStyles_.reset();
+  for (pugi::xml_node style : soui.children("style")) {
+    for (pugi::xml_node cls : style.children("class")) localStyles_.append_copy(cls);
+  }
+  root_->DestroyAllChildren();
+  if (pugi::xml_node rootNode = soui.child("root")) root_->InitFromXml(rootNode);
+  LayoutRoot();
+  return true;
+}
+
+pugi::xml_node SHostWnd::GetLocalStyle(const SStringW& className) {
+  std::string name = Utf8FromWide(className);
+  return localStyles_.find_child_by_attribute("class", "name", name.c_str());
+}
+
+void SHostWnd::LayoutRoot() {
+  if (root_ && width_ > 0 && height_ > 0) root_->Move(CRect(0, 0, width_, height_));
+}
+
+BOOL SHostWnd::DestroyWindow() { return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE; }
+
+BOOL SHostWnd::ShowWindow(int cmd) { return ::ShowWindow(m_hWnd, cmd); }
+
+BOOL SHostWnd::CenterWindow(HWND center) {
+  if (!m_hWnd) return FALSE;
+  if (!center) center = GetWindow(m_hWnd, GW_OWNER);
+  RECT area;
+  if (center && ::IsWindowVisible(center) && !IsIconic(center)) {
+    ::GetWindowRect(center, &area);
+  } else {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    if (!GetMonitorInfoW(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &mi)) return FALSE;
+    area = mi.rcWork;
+  }
+  CRect mine = GetWindowRect();
+  int x = area.left + (area.right - area.left - mine.Width()) / 2;
+  int y = area.top + (area.bottom - area.top - mine.Height()) / 2;
+  return ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT SHostWnd::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ::SendMessageW(m_hWnd, msg, wParam, lParam);
+}
+
+BOOL SHostWnd::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ::PostMessageW(m_hWnd, msg, wParam, lParam);
+}
+
+UINT_PTR SHostWnd::SetTimer(UINT_PTR id, UINT elapse) { return ::SetTimer(m_hWnd, id, elapse, nullptr); }
+
+BOOL SHostWnd::KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
+
+BOOL SHostWnd::SetWindowPos(HWND after, int x, int y, int cx, int cy, UINT flags) {
+  return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, flags);
+}
+
+CRect SHostWnd::GetWindowRect() const {
+  RECT rc{};
+  if (m_hWnd) ::GetWindowRect(m_hWnd, &rc);
+  return rc;
+}
+
+CRect SHostWnd::GetClientRect() const { return CRect(0, 0, width_, height_); }
+
+SWindow* SHostWnd::FindChildByName(const SStringW& name, int deep) const { return root_->FindChildByName(name, deep); }
+
+SWindow* SHostWnd::FindChildByID(int id, int deep) const { return root_->FindChildByID(id, deep); }
+
+// --- drawing ---
+
+bool SHostWnd::RenderOffscreen(SOffscreenImage& image) {
+  SApplication* app = SApplication::getSingletonPtr();
+  if (!app || !root_ || width_ <= 0 || height_ <= 0) return false;
+  SAutoRefPtr<IRenderTarget> rt;
+  if (!app->GetRenderFactory()->CreateRenderTarget(&rt, width_, height_)) return false;
+  root_->Draw(rt);
+  image.width = width_;
+  image.height = height_;
+  const uint32_t* bits = rt->GetPixelBits();
+  image.pixels.assign(bits, bits + static_cast<size_t>(width_) * static_cast<size_t>(height_));
+  return true;
+}
+
+void SHostWnd::UpdateWindowNow() { Render(); }
+
+void SHostWnd::Render() {
+  updatePending_ = false;
+  if (!RenderOffscreen(frame_) || !m_hWnd) return;
+  if (translucent_) {
+    PresentLayered(frame_);
+  } else {
+    InvalidateRect(m_hWnd, nullptr, FALSE);
+  }
+}
+
+void SHostWnd::PresentLayered(const SOffscreenImage& image) {
+  ScreenDc screen;
+  MemoryDc memory(screen.Get());
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = image.width;
+  bi.bmiHeader.biHeight = -image.height;  // top-down rows
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  GdiObject dib(CreateDIBSection(screen.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!dib.Get() || !bits || !memory.Get()) return;
+  std::memcpy(bits, image.pixels.data(), image.pixels.size() * sizeof(uint32_t));
+  SelectedObject selected(memory.Get(), dib.Get());
+  RECT wr;
+  ::GetWindowRect(m_hWnd, &wr);
+  POINT dst{wr.left, wr.top}, src{0, 0};
+  SIZE size{image.width, image.height};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  UpdateLayeredWindow(m_hWnd, screen.Get(), &dst, &size, memory.Get(), &src, 0, &blend, ULW_ALPHA);
+}
+
+void SHostWnd::PaintOpaque(HDC dc) {
+  if (frame_.pixels.empty()) return;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = frame_.width;
+  bi.bmiHeader.biHeight = -frame_.height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, 0, 0, frame_.width, frame_.height, 0, 0, 0, frame_.height, frame_.pixels.data(), &bi,
+                    DIB_RGB_COLORS);
+}
+
+void SHostWnd::ScheduleUpdate() {
+  if (updatePending_ || !m_hWnd) return;
+  updatePending_ = ::PostMessageW(m_hWnd, kMsgKitUpdate, 0, 0) != FALSE;
+}
+
+void SHostWnd::ApplyIcons() {
+  SApplication* app = SApplication::getSingletonPtr();
+  if (!app || !m_hWnd) return;
+  if (!smallIcon_.empty() && (iconSmall_ = app->LoadIconRef(smallIcon_)) != nullptr) {
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_));
+  }
+  if (!bigIcon_.empty() && (iconBig_ = app->LoadIconRef(bigIcon_)) != nullptr) {
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconBig_));
+  }
+}
+
+// --- ISwndContainer ---
+
+void SHostWnd::OnFireEvent(EventArgs& evt) {
+  if (_HandleEvent(&evt)) return;
+  _HandleDefaultEvent(&evt);
+}
+
+void SHostWnd::OnInvalidate(const CRect& rc) { ScheduleUpdate(); }
+
+void SHostWnd::OnRelayoutRequest(SWindow* window) {
+  LayoutRoot();
+  ScheduleUpdate();
+}
+
+bool SHostWnd::SetSwndTimer(SWindow* window, char id, UINT elapse) {
+  if (!window) return false;
+  UINT_PTR timerId = 0;
+  for (auto& entry : swndTimers_) {
+    if (entry.second.window == window && entry.second.id == id) timerId = entry.first;
+  }
+  if (!timerId) timerId = nextTimerId_++;
+  swndTimers_[timerId] = SwndTimer{window, id, elapse};
+  if (m_hWnd) ::SetTimer(m_hWnd, timerId, elapse, nullptr);
+  return true;
+}
+
+void SHostWnd::KillSwndTimer(SWindow* window, char id) {
+  for (auto it = swndTimers_.begin(); it != swndTimers_.end(); ++it) {
+    if (it->second.window == window && it->second.id == id) {
+      if (m_hWnd) ::KillTimer(m_hWnd, it->first);
+      swndTimers_.erase(it);
+      return;
+    }
+  }
+}
+
+void SHostWnd::ArmTimers() {
+  for (const auto& entry : swndTimers_) ::SetTimer(m_hWnd, entry.first, entry.second.elapse, nullptr);
+}
+
+bool SHostWnd::HandleSwndTimer(UINT_PTR timerId) {
+  auto it = swndTimers_.find(timerId);
+  if (it == swndTimers_.end()) return timerId >= kFirstSwndTimer && timerId < nextTimerId_;
+  SwndTimer timer = it->second;
+  timer.window->OnTimer(timer.id);
+  return true;
+}
+
+void SHostWnd::OnSwndDestroy(SWindow* window) {
+  if (destroying_) return;
+  for (auto it = swndTimers_.begin(); it != swndTimers_.end();) {
+    if (it->second.window == window) {
+      if (m_hWnd) ::KillTimer(m_hWnd, it->first);
+      it = swndTimers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (hover_ == window) hover_ = nullptr;
+  if (hit_ == window) hit_ = nullptr;
+  if (capture_ == window) capture_ = nullptr;
+  if (pressed_ == window) pressed_ = nullptr;
+  if (tipOwner_ == window) tipOwner_ = nullptr;
+}
+
+void SHostWnd::SetCapture(SWindow* window) {
+  capture_ = window;
+  if (m_hWnd) ::SetCapture(m_hWnd);
+}
+
+void SHostWnd::ReleaseCapture(SWindow* window) {
+  if (capture_ != window) return;
+  capture_ = nullptr;
+  if (GetCapture() == m_hWnd) ::ReleaseCapture();
+}
+
+// --- mouse ---
+
+SWindow* SHostWnd::ClickTarget(SWindow* hit) const {
+  for (SWindow* w = hit; w; w = w->GetParent()) {
+    if (w->IsClickable() && !w->IsDisabled(true) && w->IsVisible(true)) return w;
+  }
+  return nullptr;
+}
+
+void SHostWnd::SetHover(SWindow* window) {
+  if (window == hover_) return;
+  SWindow* old = hover_;
+  hover_ = window;
+  if (old) {
+    old->ModifyState(0, WndState_Hover, true);
+    old->OnMouseLeave();
+  }
+  if (window && window == hover_) {
+    window->ModifyState(WndState_Hover, 0, true);
+    window->OnMouseEnter();
+  }
+}
+
+void SHostWnd::UpdateToolTip(SWindow* window) {
+  SWindow* owner = window;
+  while (owner && owner->GetToolTipText().empty()) owner = owner->GetParent();
+  if (owner == tipOwner_ || !m_hWnd) return;
+  tipOwner_ = owner;
+  if (!toolTip_) {
+    toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
+                               SApplication::getSingleton().GetInstance(), nullptr);
+    if (!toolTip_) return;
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    info.uFlags = TTF_SUBCLASS;
+    info.hwnd = m_hWnd;
+    info.uId = kToolId;
+    info.lpszText = const_cast<LPWSTR>(L"");
+    ::SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  }
+  TTTOOLINFOW info{};
+  info.cbSize = sizeof(info);
+  info.hwnd = m_hWnd;
+  info.uId = kToolId;
+  info.rect = owner ? owner->GetWindowRect() : CRect();
+  SStringW text = owner ? owner->GetToolTipText() : SStringW();
+  info.lpszText = const_cast<LPWSTR>(text.c_str());
+  ::SendMessageW(toolTip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info));
+  ::SendMessageW(toolTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+  ::SendMessageW(toolTip_, TTM_ACTIVATE, owner ? TRUE : FALSE, 0);
+}
+
+void SHostWnd::OnMouse(UINT msg, CPoint pt) {
+  if (!root_) return;
+  switch (msg) {
+    case WM_MOUSEMOVE: {
+      if (!trackingLeave_) {
+        TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, m_hWnd, 0};
+        trackingLeave_ = TrackMouseEvent(&tme) != FALSE;
+      }
+      hit_ = root_->HitTest(pt);
+      SetHover(ClickTarget(hit_));
+      UpdateToolTip(hit_);
+      if (SWindow* target = capture_ ? capture_ : hover_) target->OnMouseMove(pt);
+      break;
+    }
+    case WM_MOUSELEAVE:
+      trackingLeave_ = false;
+      if (!capture_) SetHover(nullptr);
+      hit_ = nullptr;
+      break;
+    case WM_LBUTTONDOWN: {
+      hit_ = root_->HitTest(pt);
+      SWindow* target = ClickTarget(hit_);
+      if (!target) break;
+      SetHover(target);
+      pressed_ = target;
+      SetCapture(target);
+      target->OnLButtonDown(pt);
+      break;
+    }
+    case WM_LBUTTONUP: {
+      SWindow* target = pressed_;
+      pressed_ = nullptr;
+      if (target) ReleaseCapture(target);
+      if (!target) break;
+      bool inside = target->IsVisible(true) && target->GetWindowRect().PtInRect(pt);
+      target->OnLButtonUp(pt, inside);
+      // The click may have changed the tree (page switch) or destroyed the window.
+      if (m_hWnd) {
+        hit_ = root_->HitTest(pt);
+        SetHover(ClickTarget(hit_));
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// --- messages ---
+
+LRESULT CALLBACK SHostWnd::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    auto* created = static_cast<SHostWnd*>(cs->lpCreateParams);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    if (created) created->m_hWnd = hwnd;
+  }
+  auto* host = reinterpret_cast<SHostWnd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!host) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  return host->Dispatch(hwnd, msg, wParam, lParam);
+}
+
+LRESULT SHostWnd::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == kMsgKitUpdate) {
+    Render();
+    return 0;
+  }
+  if (msg == WM_TIMER && HandleSwndTimer(static_cast<UINT_PTR>(wParam))) return 0;
+  LRESULT result = 0;
+  if (ProcessWindowMessage(hwnd, msg, wParam, lParam, result, 0)) return result;
+  bool handled = false;
+  result = HandleKitMessage(msg, wParam, lParam, handled);
+  if (handled) return result;
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT SHostWnd::HandleKitMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+  handled = true;
+  switch (msg) {
+    case WM_CREATE:
+      return 0;
+    case WM_CLOSE:
+      OnKitClose();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(m_hWnd, &ps);
+      if (!translucent_) PaintOpaque(dc);
+      EndPaint(m_hWnd, &ps);
+      return 0;
+    }
+    case WM_NCHITTEST:
+      return HTCLIENT;
+    case WM_SETCURSOR: {
+      if (LOWORD(lParam) != HTCLIENT) break;
+      HCURSOR cursor = nullptr;
+      for (SWindow* w = hit_; w && !cursor; w = w->GetParent()) cursor = w->GetCursor();
+      ::SetCursor(cursor ? cursor : LoadCursorW(nullptr, IDC_ARROW));
+      return TRUE;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      OnMouse(msg, PointOf(lParam));
+      return 0;
+    case WM_MOUSELEAVE:
+      OnMouse(msg, CPoint());
+      return 0;
+    case WM_MOUSEWHEEL: {
+      POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      ScreenToClient(m_hWnd, &pt);
+      int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+      for (SWindow* w = root_->HitTest(pt); w; w = w->GetParent()) {
+        if (w->OnMouseWheel(delta, pt)) break;
+      }
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      if (pressed_ && reinterpret_cast<HWND>(lParam) != m_hWnd) {
+        SWindow* lost = pressed_;
+        pressed_ = nullptr;
+        capture_ = nullptr;
+        lost->OnCaptureLost();
+      }
+      return 0;
+    case WM_NCDESTROY:
+      if (appMain_) PostQuitMessage(0);
+      m_hWnd = nullptr;
+      toolTip_ = nullptr;
+      hover_ = hit_ = capture_ = pressed_ = tipOwner_ = nullptr;
+      updatePending_ = false;
+      OnFinalMessage();
+      break;
+    default:
+      break;
+  }
+  handled = false;
+  return 0;
+}
+
+void SHostWnd::OnKitClose() { DestroyWindow(); }
+
+}  // namespace SOUI

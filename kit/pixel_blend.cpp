@@ -1,0 +1,129 @@
+#include "kit/pixel_blend.h"
+
+#include <vector>
+
+namespace SOUI {
+namespace {
+
+// Source coordinate and weight (0..256 of the next pixel) for each destination pixel.
+struct Sample {
+  int first;
+  int next;
+  uint32_t weight;
+};
+
+std::vector<Sample> SampleAxis(int destStart, int destLen, int from, int to, int srcStart, int srcLen, bool smooth) {
+  std::vector<Sample> samples;
+  samples.reserve(static_cast<size_t>(to - from));
+  for (int d = from; d < to; ++d) {
+    int i = d - destStart;
+    Sample s{};
+    if (srcLen == destLen) {
+      s.first = s.next = srcStart + i;
+    } else if (!smooth) {
+      s.first = s.next = srcStart + static_cast<int>((2LL * i + 1) * srcLen / (2LL * destLen));
+    } else {
+      // Centre of destination pixel i in source coordinates, in 1/256 pixel.
+      long long pos = ((2LL * i + 1) * srcLen * 256) / (2LL * destLen) - 128;
+      if (pos < 0) pos = 0;
+      long long maxPos = (srcLen - 1) * 256LL;
+      if (pos > maxPos) pos = maxPos;
+      s.first = srcStart + static_cast<int>(pos >> 8);
+      s.weight = static_cast<uint32_t>(pos & 0xFF);
+      s.next = s.first + 1 < srcStart + srcLen ? s.first + 1 : s.first;
+    }
+    samples.push_back(s);
+  }
+  return samples;
+}
+
+inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
+  if (w == 0 || a == b) return a;
+  uint32_t inv = 256 - w;
+  uint32_t rb = ((a & 0x00FF00FF) * inv + (b & 0x00FF00FF) * w) >> 8;
+  uint32_t ag = (((a >> 8) & 0x00FF00FF) * inv + ((b >> 8) & 0x00FF00FF) * w) >> 8;
+  return (rb & 0x00FF00FF) | ((ag & 0x00FF00FF) << 8);
+}
+
+// The part of dest inside the surface clip; false when empty.
+bool VisiblePart(const PixelSurface& surface, const CRect& dest, CRect& out) {
+  out = dest;
+  out.IntersectRect(surface.clip);
+  out.IntersectRect(CRect(0, 0, surface.width, surface.height));
+  return !out.IsRectEmpty();
+}
+
+bool ValidSource(const PixelSource& source, const CRect& src) {
+  return source.bits && !src.IsRectEmpty() && src.left >= 0 && src.top >= 0 && src.right <= source.width &&
+         src.bottom <= source.height;
+}
+
+}  // namespace
+
+uint32_t PremultiplyColor(COLORREF rgba) {
+  uint32_t a = GetAValue(rgba);
+  return (a << 24) | (Div255(GetRValue(rgba) * a) << 16) | (Div255(GetGValue(rgba) * a) << 8) |
+         Div255(GetBValue(rgba) * a);
+}
+
+uint32_t UnpremultiplyPixel(uint32_t p) {
+  uint32_t a = p >> 24;
+  if (a == 0) return 0;
+  if (a == 255) return p;
+  auto channel = [a](uint32_t c) {
+    uint32_t v = (c * 255 + a / 2) / a;
+    return v > 255 ? 255u : v;
+  };
+  return (a << 24) | (channel((p >> 16) & 0xFF) << 16) | (channel((p >> 8) & 0xFF) << 8) | channel(p & 0xFF);
+}
+
+uint32_t PremultiplyPixel(uint32_t p) {
+  uint32_t a = p >> 24;
+  if (a == 255) return p;
+  return (a << 24) | (Div255(((p >> 16) & 0xFF) * a) << 16) | (Div255(((p >> 8) & 0xFF) * a) << 8) |
+         Div255((p & 0xFF) * a);
+}
+
+void FillBlend(const PixelSurface& surface, const CRect& rc, uint32_t premultiplied) {
+  CRect area;
+  if ((premultiplied >> 24) == 0 || !VisiblePart(surface, rc, area)) return;
+  for (int y = area.top; y < area.bottom; ++y) {
+    uint32_t* row = surface.bits + y * surface.width;
+    for (int x = area.left; x < area.right; ++x) row[x] = BlendPixel(row[x], premultiplied, 255);
+  }
+}
+
+void BlitStretch(const PixelSurface& surface, const CRect& dest, const PixelSource& source, const CRect& src,
+                 unsigned alpha, bool smooth) {
+  CRect area;
+  if (alpha == 0 || dest.IsRectEmpty() || !ValidSource(source, src) || !VisiblePart(surface, dest, area)) return;
+  std::vector<Sample> xs = SampleAxis(dest.left, dest.Width(), area.left, area.right, src.left, src.Width(), smooth);
+  std::vector<Sample> ys = SampleAxis(dest.top, dest.Height(), area.top, area.bottom, src.top, src.Height(), smooth);
+  for (int y = area.top; y < area.bottom; ++y) {
+    const Sample& sy = ys[static_cast<size_t>(y - area.top)];
+    const uint32_t* row0 = source.bits + sy.first * source.width;
+    const uint32_t* row1 = source.bits + sy.next * source.width;
+    uint32_t* out = surface.bits + y * surface.width;
+    for (int x = area.left; x < area.right; ++x) {
+      const Sample& sx = xs[static_cast<size_t>(x - area.left)];
+      uint32_t top = Mix(row0[sx.first], row0[sx.next], sx.weight);
+      uint32_t p = sy.weight ? Mix(top, Mix(row1[sx.first], row1[sx.next], sx.weight), sy.weight) : top;
+      out[x] = BlendPixel(out[x], p, alpha);
+    }
+  }
+}
+
+void BlitTile(const PixelSurface& surface, const CRect& dest, const PixelSource& source, const CRect& src,
+              unsigned alpha) {
+  CRect area;
+  if (alpha == 0 || !ValidSource(source, src) || !VisiblePart(surface, dest, area)) return;
+  for (int y = area.top; y < area.bottom; ++y) {
+    const uint32_t* row = source.bits + (src.top + (y - dest.top) % src.Height()) * source.width;
+    uint32_t* out = surface.bits + y * surface.width;
+    for (int x = area.left; x < area.right; ++x) {
+      out[x] = BlendPixel(out[x], row[src.left + (x - dest.left) % src.Width()], alpha);
+    }
+  }
+}
+
+}  // namespace SOUI

@@ -1,0 +1,135 @@
+#include "kit/text_gdip.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "kit/pixel_blend.h"
+
+namespace SOUI {
+namespace {
+
+struct TextCache {
+  std::map<SStringW, std::unique_ptr<Gdiplus::FontFamily>> families;
+  std::map<SStringW, std::unique_ptr<Gdiplus::Font>> fonts;
+  std::unique_ptr<Gdiplus::Bitmap> measureBitmap;
+  std::unique_ptr<Gdiplus::Graphics> measureGraphics;
+};
+
+TextCache& Cache() {
+  static TextCache cache;
+  return cache;
+}
+
+void ClearTextCache() {
+  TextCache& c = Cache();
+  c.measureGraphics.reset();
+  c.measureBitmap.reset();
+  c.fonts.clear();
+  c.families.clear();
+}
+
+SStringW FontKey(const SStringW& face, const SFontDesc& font) {
+  return face + L"|" + std::to_wstring(font.size) + (font.bold ? L"b" : L"") + (font.italic ? L"i" : L"") +
+         (font.underline ? L"u" : L"") + (font.strike ? L"s" : L"");
+}
+
+Gdiplus::Font* FontFor(const SFontDesc& font) {
+  GdiplusSession::AddCleanup(ClearTextCache);
+  SStringW face = ResolveFontFace(font.face);
+  TextCache& c = Cache();
+  SStringW key = FontKey(face, font);
+  auto it = c.fonts.find(key);
+  if (it != c.fonts.end()) return it->second.get();
+  auto& family = c.families[face];
+  if (!family) family = std::make_unique<Gdiplus::FontFamily>(face.c_str());
+  INT style = Gdiplus::FontStyleRegular;
+  if (font.bold) style |= Gdiplus::FontStyleBold;
+  if (font.italic) style |= Gdiplus::FontStyleItalic;
+  if (font.underline) style |= Gdiplus::FontStyleUnderline;
+  if (font.strike) style |= Gdiplus::FontStyleStrikeout;
+  auto made = std::make_unique<Gdiplus::Font>(family.get(), static_cast<Gdiplus::REAL>(font.size > 0 ? font.size : 12),
+                                              style, Gdiplus::UnitPixel);
+  Gdiplus::Font* result = made.get();
+  c.fonts[key] = std::move(made);
+  return result;
+}
+
+Gdiplus::Graphics* MeasureGraphics() {
+  TextCache& c = Cache();
+  if (!c.measureGraphics) {
+    c.measureBitmap = std::make_unique<Gdiplus::Bitmap>(1, 1, PixelFormat32bppPARGB);
+    c.measureGraphics = std::make_unique<Gdiplus::Graphics>(c.measureBitmap.get());
+    c.measureGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+  }
+  return c.measureGraphics.get();
+}
+
+void SetupFormat(Gdiplus::StringFormat& fmt, UINT format) {
+  INT flags = fmt.GetFormatFlags() & ~Gdiplus::StringFormatFlagsNoClip;
+  if ((format & DT_SINGLELINE) || !(format & DT_WORDBREAK)) flags |= Gdiplus::StringFormatFlagsNoWrap;
+  fmt.SetFormatFlags(flags);
+  fmt.SetAlignment((format & DT_CENTER)  ? Gdiplus::StringAlignmentCenter
+                   : (format & DT_RIGHT) ? Gdiplus::StringAlignmentFar
+                                         : Gdiplus::StringAlignmentNear);
+  fmt.SetLineAlignment((format & DT_VCENTER)  ? Gdiplus::StringAlignmentCenter
+                       : (format & DT_BOTTOM) ? Gdiplus::StringAlignmentFar
+                                              : Gdiplus::StringAlignmentNear);
+  fmt.SetTrimming((format & DT_END_ELLIPSIS) ? Gdiplus::StringTrimmingEllipsisCharacter
+                                             : Gdiplus::StringTrimmingNone);
+}
+
+}  // namespace
+
+CSize MeasureTextGdip(const SStringW& text, const SFontDesc& font, int maxWidth) {
+  GdiplusSession session;
+  if (!session.Ok()) return CSize();
+  Gdiplus::Font* f = FontFor(font);
+  Gdiplus::Graphics* g = MeasureGraphics();
+  int lineHeight = static_cast<int>(std::ceil(f->GetHeight(g)));
+  if (text.empty()) return CSize(0, lineHeight);
+  Gdiplus::StringFormat fmt(Gdiplus::StringFormat::GenericTypographic());
+  SetupFormat(fmt, maxWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE);
+  Gdiplus::RectF layout(0, 0, maxWidth > 0 ? static_cast<Gdiplus::REAL>(maxWidth) : 100000.0f, 100000.0f);
+  Gdiplus::RectF bounds;
+  g->MeasureString(text.c_str(), static_cast<INT>(text.size()), f, layout, &fmt, &bounds);
+  int h = static_cast<int>(std::ceil(bounds.Height));
+  return CSize(static_cast<int>(std::ceil(bounds.Width)), h > lineHeight ? h : lineHeight);
+}
+
+void DrawTextGdip(uint32_t* bits, int width, int height, const CRect& clip, const SStringW& text,
+                  const CRect& rc, const SFontDesc& font, COLORREF color, UINT format) {
+  if (text.empty() || GetAValue(color) == 0) return;
+  CRect area = rc;
+  area.IntersectRect(clip);
+  area.IntersectRect(CRect(0, 0, width, height));
+  if (area.IsRectEmpty()) return;
+  GdiplusSession session;
+  if (!session.Ok()) return;
+  // Text goes into its own transparent layer, which is then blended over the surface: the
+  // result does not depend on how GDI+ treats memory it does not own.
+  Gdiplus::Bitmap layer(area.Width(), area.Height(), PixelFormat32bppPARGB);
+  {
+    Gdiplus::Graphics g(&layer);
+    g.Clear(Gdiplus::Color(0, 0, 0, 0));
+    g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+    Gdiplus::StringFormat fmt(Gdiplus::StringFormat::GenericTypographic());
+    SetupFormat(fmt, format);
+    Gdiplus::SolidBrush brush(Gdiplus::Color(GetAValue(color), GetRValue(color), GetGValue(color), GetBValue(color)));
+    Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(rc.left - area.left), static_cast<Gdiplus::REAL>(rc.top - area.top),
+                          static_cast<Gdiplus::REAL>(rc.Width()), static_cast<Gdiplus::REAL>(rc.Height()));
+    g.DrawString(text.c_str(), static_cast<INT>(text.size()), FontFor(font), layout, &fmt, &brush);
+  }
+  Gdiplus::BitmapData data{};
+  Gdiplus::Rect lockRect(0, 0, area.Width(), area.Height());
+  if (layer.LockBits(&lockRect, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) return;
+  for (int y = 0; y < area.Height(); ++y) {
+    const uint32_t* src = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
+    uint32_t* dst = bits + (area.top + y) * width + area.left;
+    for (int x = 0; x < area.Width(); ++x) dst[x] = BlendPixel(dst[x], src[x], 255);
+  }
+  layer.UnlockBits(&data);
+}
+
+}  // namespace SOUI
