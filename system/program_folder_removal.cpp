@@ -88,6 +88,8 @@ bool IsRemovableProgramFolder(const std::wstring& folder, const std::wstring& re
   if (!IsAbsoluteDrivePath(folder)) return false;
   const std::wstring full = FullFolderPath(folder);
   if (full.size() <= 3) return false;  // a drive root, or nothing usable
+  const std::wstring windows = FullFolderPath(WindowsFolder());
+  if (!windows.empty() && IsSameOrInside(full, windows)) return false;
   for (const std::wstring& guarded : ProtectedFolders(resourceDir)) {
     if (guarded.empty() || !IsAbsoluteDrivePath(guarded)) continue;
     if (IsSameOrInside(FullFolderPath(guarded), full)) return false;

@@ -19,8 +19,9 @@ void RemovePreviousProgramFolder(const InstallFacts& facts);
 bool IsAbsoluteDrivePath(const std::wstring& path);
 
 // True when the folder may be deleted as a program folder: an absolute drive path that
-// is not a drive root and neither is nor contains the Windows folder, a Program Files
-// folder, the user profile, the data folder or the resource folder.
+// is not a drive root, does not lie in the Windows folder, and neither is nor contains
+// the Windows folder, a Program Files folder, the user profile (or one of its known
+// folders), the data folder or the resource folder.
 bool IsRemovableProgramFolder(const std::wstring& folder, const std::wstring& resourceDir);
 
 // Clears the one-shot flags (tests only: the product never resets them).

@@ -27,7 +27,9 @@ constexpr REGSAM kRecordView = KEY_WOW64_32KEY;
 constexpr REGSAM kRecordView = 0;
 #endif
 
-// REG_SZ stored without its terminating NUL: the byte count is twice the characters.
+// REG_SZ written with a byte count of twice the characters, the terminator not
+// counted, as the records have always been written; the system still stores the NUL
+// that follows the text in the buffer.
 void WriteText(HKEY key, const wchar_t* name, const std::wstring& text) {
   RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                  static_cast<DWORD>(text.size() * sizeof(wchar_t)));
