@@ -11,6 +11,7 @@
 #include "engine/manifest_base_url.h"
 #include "engine/manifest_thread.h"
 #include "engine/service_messages.h"
+#include "system/install_facts.h"
 
 namespace nivora {
 
@@ -96,9 +97,7 @@ std::wstring InstallService::GetMainVersion() const {
   return std::wstring();
 }
 
-std::wstring InstallService::GetLauncherPath() const {
-  return EnsureTrailingBackslash(installDir) + L"Portal.exe";
-}
+std::wstring InstallService::GetLauncherPath() const { return ProductLauncherPath(installDir); }
 
 void InstallService::OnDownloadProgress(int32_t percent, int64_t downloaded, int64_t total,
                                         int32_t tag, const std::wstring& name) {

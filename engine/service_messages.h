@@ -75,10 +75,12 @@ struct ExtractProgress {
   std::wstring name;  // appPath
 };
 
-// Posts a message carrying a heap record, which the receiver then owns. When the post
-// fails nobody will receive it, so it is freed here instead of leaking.
+// Posts a message carrying a heap record, which the receiver then owns. When there is
+// no window or the post fails nobody will receive it, so it is freed here instead of
+// leaking (a null window would turn it into a thread message of the sender).
 template <typename Record>
 bool PostRecord(HWND window, UINT message, WPARAM wParam, std::unique_ptr<Record> record) {
+  if (window == nullptr) return false;
   if (!PostMessageW(window, message, wParam, reinterpret_cast<LPARAM>(record.get()))) return false;
   record.release();
   return true;
