@@ -18,6 +18,11 @@ namespace {
 // Raised by CancelDownload on any thread, consumed by the next progress report.
 std::atomic<bool> g_abortDownload{false};
 
+// libcurl's receive buffer (16 KiB by default). Every receive costs a round trip
+// through the socket layer, which is dear under Wine; 100 KiB is what the curl tool
+// itself uses and brings a package download to the tool's speed.
+constexpr long kReceiveBufferBytes = 100 * 1024;
+
 std::wstring FolderOfPath(const std::wstring& path) {
   const size_t separator = path.rfind(L'\\');
   return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
@@ -63,6 +68,7 @@ int32_t HttpDownloadToFile::Perform() {
       {CURLOPT_PROGRESSFUNCTION, &HttpDownloadToFile::OnProgress},
       {CURLOPT_PROGRESSDATA, static_cast<const void*>(this)},
       {CURLOPT_FOLLOWLOCATION, 1L},
+      {CURLOPT_BUFFERSIZE, kReceiveBufferBytes},
   };
   if (resumeOffset_ > 0) {
     options.push_back({CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeOffset_)});
