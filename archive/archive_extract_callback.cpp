@@ -1,0 +1,260 @@
+#include "archive/archive_extract_callback.h"
+
+#include <oleauto.h>
+#include <shlwapi.h>
+
+#include <new>
+
+#include "archive/item_path_guard.h"
+#include "archive/out_stream_wrapper.h"
+#include "archive/traces.h"
+#include "common/files.h"
+#include "common/paths.h"
+
+namespace SevenZip {
+namespace intl {
+namespace {
+
+constexpr HRESULT kFolderNotCreated = 1631;  // ERROR_CREATE_FAILED, returned as it is
+const wchar_t kNamelessItem[] = L"[Content]";
+
+// The last system error as an HRESULT; never S_OK, so a failure cannot pass for success.
+HRESULT LastErrorResult(HRESULT fallback = E_FAIL) {
+  DWORD error = GetLastError();
+  if (error != ERROR_SUCCESS) return HRESULT_FROM_WIN32(error);
+  return FAILED(fallback) ? fallback : E_FAIL;
+}
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+std::wstring WithTrailingSeparator(const std::wstring& folder) {
+  if (folder.empty() || IsSeparator(folder.back())) return folder;
+  return folder + L'\\';
+}
+
+// Archives made on Unix keep the file mode in the high 16 bits; Windows takes only the
+// low attribute bits.
+DWORD WindowsAttributesOf(UInt32 stored) {
+  return (stored & 0xF0000000u) != 0 ? (stored & 0x3FFFu) : stored;
+}
+
+// An item that failed its check ends the extraction: a damaged package must not count as
+// unpacked. The codes avoid S_FALSE and E_NOTIMPL, which the engine reads as data and
+// method errors of its own and would then carry on.
+HRESULT ItemResultCode(Int32 itemResult) {
+  using namespace NArchive::NExtract::NOperationResult;
+  switch (itemResult) {
+    case kOK: return S_OK;
+    case kUnsupportedMethod: return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+    case kWrongPassword: return HRESULT_FROM_WIN32(ERROR_INVALID_PASSWORD);
+    default: return HRESULT_FROM_WIN32(ERROR_CRC);
+  }
+}
+
+bool PathExists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+ArchiveExtractCallback::ArchiveExtractCallback(IInArchive* archive,
+                                               const std::wstring& destinationFolder,
+                                               int32_t overwritePolicy,
+                                               ProgressCallback* listener,
+                                               const PasswordOption* password)
+    : passwordDefined_(password && password->defined),
+      password_(passwordDefined_ ? password->password : std::wstring()),
+      destinationFolder_(WithTrailingSeparator(destinationFolder)),
+      overwritePolicy_(overwritePolicy),
+      listener_(listener) {
+  archive->AddRef();
+  *archive_.Receive() = archive;
+}
+
+STDMETHODIMP ArchiveExtractCallback::QueryInterface(REFIID iid, void** object) throw() {
+  if (iid == IID_IUnknown || iid == IID_IProgress || iid == IID_IArchiveExtractCallback) {
+    *object = static_cast<IArchiveExtractCallback*>(this);
+  } else if (iid == IID_ICryptoGetTextPassword) {
+    *object = static_cast<ICryptoGetTextPassword*>(this);
+  } else if (iid == IID_ICompressProgressInfo) {
+    *object = static_cast<ICompressProgressInfo*>(this);
+  } else {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP_(ULONG) ArchiveExtractCallback::AddRef() throw() { return refs_.Add(); }
+
+STDMETHODIMP_(ULONG) ArchiveExtractCallback::Release() throw() {
+  ULONG left = refs_.Drop();
+  if (left == 0) delete this;
+  return left;
+}
+
+STDMETHODIMP ArchiveExtractCallback::SetTotal(UInt64 total) throw() {
+  total_ = total;
+  if (listener_) listener_->OnTotal(targetPath_, total);
+  return S_OK;
+}
+
+STDMETHODIMP ArchiveExtractCallback::SetCompleted(const UInt64*) throw() { return S_OK; }
+
+STDMETHODIMP ArchiveExtractCallback::SetRatioInfo(const UInt64* inSize,
+                                                  const UInt64* outSize) throw() {
+  if (listener_) listener_->OnRatio(inSize ? *inSize : 0, outSize ? *outSize : 0);
+  return S_OK;
+}
+
+STDMETHODIMP ArchiveExtractCallback::PrepareOperation(Int32) throw() { return S_OK; }
+
+STDMETHODIMP ArchiveExtractCallback::GetStream(UInt32 index, ISequentialOutStream** outStream,
+                                               Int32 askExtractMode) throw() {
+  *outStream = nullptr;
+  try {
+    return StartItem(index, outStream, askExtractMode);
+  } catch (const std::bad_alloc&) {
+    TraceText(L"内存不足\n");
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT ArchiveExtractCallback::StartItem(UInt32 index, ISequentialOutStream** outStream,
+                                          Int32 askExtractMode) {
+  targetPath_.clear();
+  ItemValue<std::wstring> path;
+  HRESULT result = ReadItemText(archive_.Get(), index, kpidPath, path);
+  if (result != S_OK) {
+    TraceText(L"获取数据失败\n");
+    return result;
+  }
+  itemPath_ = path.has ? path.value : kNamelessItem;
+  if (askExtractMode != NArchive::NExtract::NAskMode::kExtract) return S_OK;
+
+  RINOK(ReadItemDetails(index))
+  std::wstring target = destinationFolder_ + itemPath_;
+  if (!itemPath_.empty() &&
+      (!IsContainedItemPath(itemPath_) || !IsBelowFolder(destinationFolder_, target))) {
+    TraceLine(L"路径越界:", itemPath_);
+    return HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME);
+  }
+  targetPath_ = target;
+  return isFolder_ ? StartFolder() : StartFile(outStream);
+}
+
+HRESULT ArchiveExtractCallback::ReadItemDetails(UInt32 index) {
+  IInArchive* archive = archive_.Get();
+  ItemValue<bool> isFolder;
+  HRESULT result = ReadItemUInt32(archive, index, kpidAttrib, attributes_);
+  if (result == S_OK) result = ReadItemBool(archive, index, kpidIsDir, isFolder);
+  if (result == S_OK) result = ReadItemTime(archive, index, kpidMTime, modified_);
+  if (result == S_OK) result = ReadItemTime(archive, index, kpidCTime, created_);
+  if (result == S_OK) result = ReadItemTime(archive, index, kpidATime, accessed_);
+  if (result == S_OK) result = ReadItemSize(archive, index, kpidSize, size_);
+  isFolder_ = isFolder.has && isFolder.value;
+  if (result != S_OK) TraceText(L"获取数据失败\n");
+  return result;
+}
+
+HRESULT ArchiveExtractCallback::StartFolder() {
+  TraceLine(L"DirBegin:", targetPath_);
+  nivora::CreateFolderTree(nivora::SlashesToBackslashes(targetPath_));
+  return S_OK;
+}
+
+HRESULT ArchiveExtractCallback::StartFile(ISequentialOutStream** outStream) {
+  if (listener_ && !listener_->OnFileStart(destinationFolder_, itemPath_)) return E_FAIL;
+  if (itemPath_.empty()) {
+    // Nothing is written, so nothing may be stamped either (the target would be the
+    // destination folder itself).
+    targetPath_.clear();
+    return S_OK;
+  }
+  TraceLine(L"FileBegin:", targetPath_);
+  RINOK(ClearTarget())
+  size_t separator = targetPath_.find_last_of(L"\\/");
+  std::wstring parent = targetPath_.substr(0, separator + 1);
+  // The shell's folder creation walks backslashes only; a destination may end in "/".
+  if (!nivora::CreateFolderTree(nivora::SlashesToBackslashes(parent))) {
+    TraceLine(L"创建目录失败:", parent);
+    return kFolderNotCreated;
+  }
+  return OpenTarget(outStream);
+}
+
+HRESULT ArchiveExtractCallback::ClearTarget() {
+  if (overwritePolicy_ != kDeleteExistingTarget || !PathExists(targetPath_)) return S_OK;
+  SetLastError(ERROR_SUCCESS);
+  if (nivora::DeletePath(targetPath_) && !PathExists(targetPath_)) return S_OK;
+  TraceLine(L"移除路径失败:", targetPath_);
+  return LastErrorResult();
+}
+
+HRESULT ArchiveExtractCallback::OpenTarget(ISequentialOutStream** outStream) {
+  nivora::ComPtr<IStream> file;
+  SetLastError(ERROR_SUCCESS);
+  HRESULT opened = SHCreateStreamOnFileEx(targetPath_.c_str(), STGM_CREATE | STGM_WRITE,
+                                          FILE_ATTRIBUTE_NORMAL, TRUE, nullptr, file.Receive());
+  if (FAILED(opened)) {
+    TraceLine(L"创建文件失败:", targetPath_);
+    targetPath_.clear();
+    return LastErrorResult(opened);
+  }
+  nivora::ComPtr<ISequentialOutStream> wrapper;
+  if (!AdoptNew(new (std::nothrow) OutStreamWrapper(file.Get()), wrapper)) {
+    TraceText(L"内存不足\n");
+    return E_OUTOFMEMORY;
+  }
+  wrapper->AddRef();  // the engine's reference
+  *outStream = wrapper.Get();
+  return S_OK;
+}
+
+STDMETHODIMP ArchiveExtractCallback::SetOperationResult(Int32 itemResult) throw() {
+  if (targetPath_.empty()) {
+    TraceText(L"AllDone\n");
+    if (listener_) listener_->OnDone(destinationFolder_);
+    return ItemResultCode(itemResult);
+  }
+  ApplyTimes();
+  ApplyAttributes();
+  TraceLine(L"FileDone:", targetPath_);
+  if (itemResult != NArchive::NExtract::NOperationResult::kOK) {
+    TraceLine(L"数据校验失败:", targetPath_);
+    return ItemResultCode(itemResult);
+  }
+  if (!listener_) return S_OK;
+  UInt64 size = size_.has ? size_.value : 0;
+  if (!listener_->OnFileCheck(targetPath_, size)) return E_FAIL;
+  listener_->OnFileDone(targetPath_, size);
+  return S_OK;
+}
+
+// Folders keep their own times: they cannot be opened as files.
+void ArchiveExtractCallback::ApplyTimes() {
+  if (isFolder_ || !(modified_.has || accessed_.has || created_.has)) return;
+  nivora::UniqueHandle file(CreateFileW(targetPath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
+  SetFileTime(file.Get(), created_.has ? &created_.value : nullptr,
+              accessed_.has ? &accessed_.value : nullptr,
+              modified_.has ? &modified_.value : nullptr);
+}
+
+void ArchiveExtractCallback::ApplyAttributes() {
+  if (attributes_.has) SetFileAttributesW(targetPath_.c_str(), WindowsAttributesOf(attributes_.value));
+}
+
+STDMETHODIMP ArchiveExtractCallback::CryptoGetTextPassword(BSTR* password) throw() {
+  if (!passwordDefined_) {
+    TraceText(L"Password is not defined");
+    return E_ABORT;
+  }
+  *password = SysAllocStringLen(password_.data(), static_cast<UINT>(password_.size()));
+  return *password ? S_OK : E_OUTOFMEMORY;
+}
+
+}  // namespace intl
+}  // namespace SevenZip

@@ -1,0 +1,57 @@
+#include "archive/in_stream_wrapper.h"
+
+namespace SevenZip {
+namespace intl {
+
+InStreamWrapper::InStreamWrapper(IStream* stream) : stream_(stream) { stream_->AddRef(); }
+
+InStreamWrapper::~InStreamWrapper() { stream_->Release(); }
+
+STDMETHODIMP InStreamWrapper::QueryInterface(REFIID iid, void** object) throw() {
+  if (iid == IID_IUnknown || iid == IID_ISequentialInStream || iid == IID_IInStream) {
+    *object = static_cast<IInStream*>(this);
+  } else if (iid == IID_IStreamGetSize) {
+    *object = static_cast<IStreamGetSize*>(this);
+  } else {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP_(ULONG) InStreamWrapper::AddRef() throw() { return refs_.Add(); }
+
+STDMETHODIMP_(ULONG) InStreamWrapper::Release() throw() {
+  ULONG left = refs_.Drop();
+  if (left == 0) delete this;
+  return left;
+}
+
+STDMETHODIMP InStreamWrapper::Read(void* data, UInt32 size, UInt32* processedSize) throw() {
+  ULONG read = 0;
+  HRESULT result = stream_->Read(data, size, &read);
+  if (processedSize) *processedSize = read;
+  // S_FALSE only says the end of the file was reached.
+  return FAILED(result) ? result : S_OK;
+}
+
+STDMETHODIMP InStreamWrapper::Seek(Int64 offset, UInt32 seekOrigin, UInt64* newPosition) throw() {
+  LARGE_INTEGER move;
+  move.QuadPart = offset;
+  ULARGE_INTEGER position;
+  position.QuadPart = 0;
+  HRESULT result = stream_->Seek(move, seekOrigin, &position);
+  if (newPosition) *newPosition = position.QuadPart;
+  return result;
+}
+
+STDMETHODIMP InStreamWrapper::GetSize(UInt64* size) throw() {
+  STATSTG info = {};
+  HRESULT result = stream_->Stat(&info, STATFLAG_NONAME);
+  if (SUCCEEDED(result) && size) *size = info.cbSize.QuadPart;
+  return result;
+}
+
+}  // namespace intl
+}  // namespace SevenZip

@@ -1,0 +1,38 @@
+// An item's target file as the engine writes it: IOutStream over a Windows IStream.
+#ifndef NIVORA_ARCHIVE_OUT_STREAM_WRAPPER_H
+#define NIVORA_ARCHIVE_OUT_STREAM_WRAPPER_H
+
+#include "Common/Common.h"
+
+#include <objidl.h>
+
+#include "7zip/IStream.h"
+#include "archive/com_ref_count.h"
+
+namespace SevenZip {
+namespace intl {
+
+class OutStreamWrapper final : public IOutStream {
+ public:
+  explicit OutStreamWrapper(IStream* stream);
+  OutStreamWrapper(const OutStreamWrapper&) = delete;
+  OutStreamWrapper& operator=(const OutStreamWrapper&) = delete;
+
+  STDMETHOD(QueryInterface)(REFIID iid, void** object) throw() override;
+  STDMETHOD_(ULONG, AddRef)() throw() override;
+  STDMETHOD_(ULONG, Release)() throw() override;
+
+  Z7_IFACE_COM7_IMP(ISequentialOutStream)
+  Z7_IFACE_COM7_IMP(IOutStream)
+
+ private:
+  ~OutStreamWrapper();
+
+  IStream* stream_;
+  ComRefCount refs_;
+};
+
+}  // namespace intl
+}  // namespace SevenZip
+
+#endif
