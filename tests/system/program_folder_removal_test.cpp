@@ -124,6 +124,20 @@ TEST_F(ProgramFolderRemovalTest, FolderHoldingTheResourcesOrTheDataFolderIsKept)
   DeleteFileW(marker.c_str());
 }
 
+TEST_F(ProgramFolderRemovalTest, FolderBeyondThePathBufferIsLeftAlone) {
+  // Made through the long-path form, which the removal does not use.
+  const std::wstring outer = root_ + L"\\" + std::wstring(200, L'a');
+  const std::wstring folder = outer + L"\\" + std::wstring(100, L'b');
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + outer).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr));
+
+  InstallFacts facts;
+  facts.previousFound = true;
+  facts.previousProgramFolder = folder;
+  RemovePreviousProgramFolder(facts);
+  EXPECT_TRUE(IsFolder(L"\\\\?\\" + folder));
+}
+
 TEST_F(ProgramFolderRemovalTest, FoldersItCannotOwnAreRefused) {
   const std::wstring windows = WindowsFolder();
   const std::wstring profile = ShellFolder(CSIDL_PROFILE);
