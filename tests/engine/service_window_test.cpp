@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/handles.h"
 #include "engine/install_service.h"
 #include "engine/service_messages.h"
 #include "engine_test_fixture.h"
@@ -26,6 +27,12 @@ ModuleRecord Module(const std::wstring& appPath, bool selected, int64_t download
   m.selected = selected;
   m.downloadSize = downloadSize;
   return m;
+}
+
+// What a download does on the install thread: half of "B" arrived.
+unsigned __stdcall ReportHalfOfB(void* service) {
+  static_cast<InstallService*>(service)->OnDownloadProgress(50, 4 * kMB, 8 * kMB, 0, L"B");
+  return 0;
 }
 
 class ServiceWindowTest : public EngineTest {
@@ -211,18 +218,11 @@ TEST_F(ServiceWindowTest, PercentWithoutABasisIsZero) {
 
 TEST_F(ServiceWindowTest, OnDownloadProgressFromAnotherThreadReachesTheMainWindow) {
   DeliverManifest({Module(L"A", true, 8 * kMB), Module(L"B", true, 8 * kMB)});
-  struct Call {
-    InstallService* service;
-  } call{service_.get()};
   // The download reports on its own thread; only a posted message comes back.
-  auto reporter = [](void* argument) -> unsigned {
-    static_cast<Call*>(argument)->service->OnDownloadProgress(50, 4 * kMB, 8 * kMB, 0, L"B");
-    return 0;
-  };
-  HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, reporter, &call, 0, nullptr));
-  ASSERT_NE(thread, nullptr);
-  WaitForSingleObject(thread, INFINITE);
-  CloseHandle(thread);
+  UniqueHandle thread(reinterpret_cast<HANDLE>(
+      _beginthreadex(nullptr, 0, ReportHalfOfB, service_.get(), 0, nullptr)));
+  ASSERT_TRUE(thread);
+  WaitForSingleObject(thread.Get(), INFINITE);
   UiMessage forwarded = probe_->WaitFor(WM_UI_DOWNLOAD_PROGRESS);
   ASSERT_EQ(forwarded.message, WM_UI_DOWNLOAD_PROGRESS);
   EXPECT_EQ(forwarded.wParam, 1u);
