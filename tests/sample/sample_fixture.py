@@ -56,11 +56,17 @@ def run(args, **kwargs):
                           universal_newlines=True, **kwargs)
 
 
-def make_sample(www, base_url, description=DESCRIPTION):
-    return run(["python3", MAKE_SAMPLE, "--description", description, "--content", CONTENT,
-                "--program", "Portal.exe=" + os.path.join(SAMPLE_BIN, "Portal.exe"),
-                "--program", "Refresher.exe=" + os.path.join(SAMPLE_BIN, "Refresher.exe"),
-                "--base-url", base_url, "--www", www, "--sevenzip", SEVENZIP])
+def make_sample(www, base_url, description=None):
+    """Generates the sample for another base URL: from this build folder with the sample's
+    own sources, or from the given description with the built programs named one by one."""
+    if description is None:
+        sources = ["--build-dir", BINARY]
+    else:
+        sources = ["--description", description, "--content", CONTENT,
+                   "--program", "Portal.exe=" + os.path.join(SAMPLE_BIN, "Portal.exe"),
+                   "--program", "Refresher.exe=" + os.path.join(SAMPLE_BIN, "Refresher.exe")]
+    return run(["python3", MAKE_SAMPLE] + sources + ["--base-url", base_url, "--www", www,
+                                                     "--sevenzip", SEVENZIP])
 
 
 def read_manifest(folder):

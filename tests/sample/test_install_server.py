@@ -133,16 +133,23 @@ class InstallServer(unittest.TestCase):
                     self.assertEqual(REPORT_BODY.decode(), report["body"])
 
     def test_second_start_and_bad_arguments_are_refused(self):
+        other_port = str(fx.free_port_pair())
+        other_state = os.path.join(self.www, "other-state")
         cases = [
-            (["start", self.www, str(self.port), self.state], "already running"),
-            (["start", self.www, "http", self.state], "not a port"),
-            (["start", os.path.join(self.www, "none"), str(self.port)], "no such folder"),
+            ("second start", ["start", self.www, str(self.port), self.state], {}, "already running"),
+            ("port taken", ["start", self.www, str(self.port), other_state], {}, "is taken"),
+            ("not a port", ["start", self.www, "http", other_state], {}, "not a port"),
+            ("missing folder", ["start", os.path.join(self.www, "none"), other_port, other_state], {},
+             "no such folder"),
+            ("rate that is not a rate", ["start", self.www, other_port, other_state],
+             {"NIVORA_SERVE_RATE": "1k; root /"}, "not an nginx rate"),
         ]
-        for args, message in cases:
-            with self.subTest(args[2]):
-                result = self.serve(*args, check=False)
+        for title, args, env, message in cases:
+            with self.subTest(title):
+                result = self.serve(*args, env=env, check=False)
                 self.assertNotEqual(0, result.returncode)
                 self.assertIn(message, result.stderr)
+                self.assertTrue(refuses_connections(int(other_port)))
 
 
 class InterruptedDownload(unittest.TestCase):

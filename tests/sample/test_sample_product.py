@@ -132,8 +132,8 @@ class Generator(unittest.TestCase):
     def test_other_base_url_and_repeatable_output(self):
         base = "http://127.0.0.1:18999/nivora/v2/install/"
         first, second = fx.scratch_folder("generator-a"), fx.scratch_folder("generator-b")
-        for www in (first, second):
-            result = fx.make_sample(www, base)
+        for www, description in ((first, None), (second, fx.DESCRIPTION)):
+            result = fx.make_sample(www, base, description)
             self.assertEqual(0, result.returncode, result.stderr)
         folder = os.path.join(first, "nivora", "v2", "install")
         manifest = fx.read_manifest(folder)

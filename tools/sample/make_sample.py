@@ -7,6 +7,11 @@ component icons, extra files -- and writes the installation manifest
 "widgets_config.nivo" whose addresses start with the given base URL. The files land
 in <www>/<path of the base URL>, so serving <www> at the base URL's host serves the
 product. Standard library only, plus 7zz.
+
+The build runs it (target sample_product). To serve the sample at another address,
+for example on a free port in a test, generate it again from a build folder:
+
+    make_sample.py --build-dir build/x86_64-w64-mingw32 --base-url http://127.0.0.1:PORT/install/ --www DIR
 """
 
 import argparse
@@ -25,6 +30,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures  # noqa: E402
 
 MANIFEST_NAME = "widgets_config.nivo"
+SAMPLE_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples", "product")
+BUILT_PROGRAMS = ("Portal.exe", "Refresher.exe")
 # Fixed time stamp of packed files, so that equal inputs give equal packages.
 PACKED_FILE_TIME = 1704067200  # 2024-01-01 00:00:00 UTC
 
@@ -39,10 +46,13 @@ class SampleError(Exception):
 
 def parse_args(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--description", required=True, help="product description (JSON)")
-    parser.add_argument("--content", required=True, help="folder of the content files")
+    parser.add_argument("--description", default=os.path.join(SAMPLE_SOURCES, "product.json"),
+                        help="product description (JSON); default: the sample's")
+    parser.add_argument("--content", default=os.path.join(SAMPLE_SOURCES, "content"),
+                        help="folder of the content files; default: the sample's")
     parser.add_argument("--program", action="append", default=[], metavar="NAME=PATH",
                         help="a built program the description refers to as program:NAME")
+    parser.add_argument("--build-dir", help="a build folder: its sample/bin gives the programs")
     parser.add_argument("--base-url", required=True, help="e.g. http://127.0.0.1:18080/install/")
     parser.add_argument("--www", required=True, help="root folder of the install server")
     parser.add_argument("--sevenzip", default="7zz", help="the 7zz program")
@@ -230,6 +240,11 @@ def generate(args):
     with open(args.description, encoding="utf-8") as f:
         description = json.load(f)
     programs = read_program_map(args.program)
+    if args.build_dir:
+        for name in BUILT_PROGRAMS:
+            programs.setdefault(name, os.path.join(args.build_dir, "sample", "bin", name))
+            if not os.path.isfile(programs[name]):
+                raise SampleError("%s is not built: %s" % (name, programs[name]))
     folder = product_folder(args.www, base_url)
     if os.path.isdir(folder):
         shutil.rmtree(folder)

@@ -53,6 +53,9 @@ worker_user_line() {
 
 write_nginx_conf() {
   local www=$1 port=$2 state=$3 rate=${NIVORA_SERVE_RATE:-}
+  # Paths go between double quotes in the configuration.
+  [[ "$www$state" != *'"'* ]] || die "folder names must not contain a double quote"
+  [[ "$rate" =~ ^[0-9]*[kKmM]?$ ]] || die "not an nginx rate: $rate"
   local mime="types { application/json json; image/png png; }"
   [ -r /etc/nginx/mime.types ] && mime="include /etc/nginx/mime.types;"
   cat >"$state/nginx.conf" <<CONF
@@ -60,26 +63,26 @@ write_nginx_conf() {
 $(worker_user_line "$www")
 worker_processes 1;
 daemon on;
-pid $state/nginx.pid;
-error_log $state/error.log warn;
+pid "$state/nginx.pid";
+error_log "$state/error.log" warn;
 events { worker_connections 128; }
 http {
   $mime
   default_type application/octet-stream;
   log_format nivora '\$time_iso8601 \$remote_addr "\$request" \$status \$body_bytes_sent '
                     'range="\$http_range" agent="\$http_user_agent"';
-  access_log $state/access.log nivora;
-  client_body_temp_path $state/temp/body;
-  proxy_temp_path $state/temp/proxy;
-  fastcgi_temp_path $state/temp/fastcgi;
-  uwsgi_temp_path $state/temp/uwsgi;
-  scgi_temp_path $state/temp/scgi;
+  access_log "$state/access.log" nivora;
+  client_body_temp_path "$state/temp/body";
+  proxy_temp_path "$state/temp/proxy";
+  fastcgi_temp_path "$state/temp/fastcgi";
+  uwsgi_temp_path "$state/temp/uwsgi";
+  scgi_temp_path "$state/temp/scgi";
   sendfile on;
   keepalive_timeout 30;
   server {
     listen 127.0.0.1:$port;
     server_name localhost;
-    root $www;
+    root "$www";
     autoindex off;
     ${rate:+limit_rate $rate;}
   }
