@@ -68,15 +68,20 @@ TEST(ExtractArchiveFile, SevenZipItemsGetTheStoredModifiedTime) {
   }
 }
 
-TEST(ExtractArchiveFile, LzmaStreamsBecomeContentFile) {
-  const wchar_t* archives[] = {L"xz.lzma", L"sdk.lzma", L"sdk.lzma86"};
-  for (const wchar_t* archive : archives) {
-    std::wstring destination = CaseFolder(archive);
-    ASSERT_TRUE(all_test_7z().ExtractArchiveFile(ArchivePath(archive), destination)) << archive;
-    EXPECT_EQ(TreeOf(destination), std::set<std::wstring>{L"[Content]"}) << archive;
+// lzma streams carry no name, nor does a 7z item packed from standard input.
+TEST(ExtractArchiveFile, NamelessItemsBecomeContentFile) {
+  const struct {
+    const wchar_t* archive;
+    const wchar_t* packed;
+  } cases[] = {{L"xz.lzma", L"bin\\tool.exe"}, {L"sdk.lzma", L"bin\\tool.exe"},
+               {L"sdk.lzma86", L"bin\\tool.exe"}, {L"stdin.7z", L"readme.txt"}};
+  for (const auto& c : cases) {
+    std::wstring destination = CaseFolder(c.archive);
+    ASSERT_TRUE(all_test_7z().ExtractArchiveFile(ArchivePath(c.archive), destination)) << c.archive;
+    EXPECT_EQ(TreeOf(destination), std::set<std::wstring>{L"[Content]"}) << c.archive;
     EXPECT_EQ(nivora::ReadFileBytes(destination + L"\\[Content]"),
-              nivora::ReadFileBytes(PayloadFile(L"bin\\tool.exe")))
-        << archive;
+              nivora::ReadFileBytes(PayloadFile(c.packed)))
+        << c.archive;
   }
 }
 

@@ -37,7 +37,7 @@ class RecordingListener : public ProgressCallback {
   bool OnFileStart(const std::wstring& folder, const std::wstring& item) override {
     startFolders.push_back(folder);
     started.push_back(item);
-    return item != refuseStart;
+    return !refuseStart || item != refuseStart;
   }
   bool OnFileCheck(const std::wstring& target, uint64_t size) override {
     checked.push_back(target);
@@ -46,7 +46,7 @@ class RecordingListener : public ProgressCallback {
 
   bool wantList = true;
   bool acceptList = true;
-  std::wstring refuseStart;
+  const wchar_t* refuseStart = nullptr;
   uint64_t refuseCheckOfSize = UINT64_MAX;
 
   uint32_t itemCount = 0;
@@ -98,9 +98,22 @@ TEST(ExtractListener, ReportsEveryItemWithOneSeparatorAfterTheDestination) {
                 static_cast<uint64_t>(nivora::FileSizeOf(archivetest::PayloadFile(listener.listedPaths[i]))));
     }
     EXPECT_GT(listener.total, 0u);
+    EXPECT_GT(listener.ratioProduced, 0u);
     ASSERT_FALSE(listener.ends.empty());
     EXPECT_EQ(listener.ends.back(), ArchivePath(L"7z_default.7z"));
   }
+}
+
+// An item stored with an empty name is not written and is not reported as a finished
+// item: its target would be the destination folder itself.
+TEST(ExtractListener, ItemWithEmptyNameIsSkipped) {
+  std::wstring folder = CaseFolder(L"out");
+  RecordingListener listener;
+  EXPECT_EQ(ExtractWith(L"empty_name.zip", folder, listener), 0);
+  EXPECT_EQ(TreeOf(folder), std::set<std::wstring>{L"ok.txt"});
+  EXPECT_EQ(listener.started, (std::vector<std::wstring>{L"", L"ok.txt"}));
+  EXPECT_EQ(listener.done, std::vector<std::wstring>{folder + L"\\ok.txt"});
+  EXPECT_EQ(listener.ends.back(), ArchivePath(L"empty_name.zip"));
 }
 
 TEST(ExtractListener, DeclinedListEndsBeforeAnythingIsWritten) {

@@ -84,6 +84,7 @@ make_lzma() {
   xz --format=lzma -c "$payload/bin/tool.exe" >"$archives/xz.lzma"
   "$encoder" e "$payload/bin/tool.exe" "$archives/sdk.lzma" >/dev/null
   "$encoder" e "$payload/bin/tool.exe" "$archives/sdk.lzma86" -f86 >/dev/null
+  7zz a -bd -bso0 -bsp0 -si "$archives/stdin.7z" <"$payload/readme.txt"  # an item without a path
   [ "$(head -c1 "$archives/sdk.lzma86" | od -An -tu1 | tr -d ' ')" = 1 ] || fail "no x86 filter in lzma86"
 }
 
@@ -98,6 +99,13 @@ data[32 + 8] ^= 0xFF  # inside the first stored file, just after the signature h
 open(path, 'wb').write(data)
 PY
   head -c 8192 /dev/urandom >"$archives/unknown.bin"
+  # An item whose stored name is empty, beside a normal one.
+  python3 - "$archives/empty_name.zip" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr(zipfile.ZipInfo(''), 'no name\n')
+    z.writestr('ok.txt', 'ok\n')
+PY
 }
 
 # A file three 100-character folders deep, and a file whose folder a test blocks.
