@@ -143,7 +143,7 @@ mibps() { echo "scale=1; $expected / $1 / 1048576" | bc -l; }
 echo "file: $size_mib MiB from nginx on 127.0.0.1:$port; $runs runs each, alternating"
 echo "ours: $exe"
 echo "peer: $peer"
-ours_times=() peer_times=() peaks=()
+ours_times=() peer_times=() pair_ratios=() peaks=()
 for i in $(seq "$runs"); do
   read -r seconds line < <(run_ours "$url" "$expected")
   peak=$(sed -n 's/.*peak_working_set=\([0-9]*\).*/\1/p' <<<"$line")
@@ -152,7 +152,9 @@ for i in $(seq "$runs"); do
     "$i" "$seconds" "$(mibps "$seconds")" "$((peak / 1024))" "$line"
   seconds=$(run_peer "$url" "$expected")
   peer_times+=("$seconds")
-  printf 'run %d  peer %8.3f s  %7s MiB/s\n' "$i" "$seconds" "$(mibps "$seconds")"
+  # Throughput ratio of the pair: the two ran back to back, under the same load.
+  pair_ratios+=("$(echo "scale=3; $seconds / ${ours_times[-1]}" | bc -l)")
+  printf 'run %d  peer %8.3f s  %7s MiB/s   pair ratio %s\n' "$i" "$seconds" "$(mibps "$seconds")" "${pair_ratios[-1]}"
 done
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
@@ -165,5 +167,5 @@ max_peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
 echo "---"
 echo "ours median: $ours_median s, $(mibps "$ours_median") MiB/s (wall clock, Wine start included)"
 echo "peer median: $peer_median s, $(mibps "$peer_median") MiB/s (wall clock, Wine start included)"
-echo "ratio (ours/peer throughput): $(echo "scale=3; $peer_median / $ours_median" | bc -l)   goal >= 0.95"
+echo "ratio (ours/peer throughput): median of pairs $(median "${pair_ratios[@]}"), of medians $(echo "scale=3; $peer_median / $ours_median" | bc -l)   goal >= 0.95"
 echo "our peak working set: $((max_peak / 1024)) KiB for $size_mib MiB, $((small_peak / 1024)) KiB for 16 MiB"
