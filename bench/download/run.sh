@@ -7,8 +7,9 @@
 #
 #   bench/download/run.sh [--runs N] [--size-mib M] [--exe download_bench.exe] [--peer curl.exe]
 #
-# Without --exe the program is taken from $NIVORA_BUILD_DIR/bench/download/ when it is
-# there, otherwise built (x86_64, Release) in a private build folder under /tmp.
+# Without --exe the program is taken from $NIVORA_BUILD_DIR/bench/download/ (default
+# build/x86_64-w64-mingw32, as tools/build.sh makes it) when it is there, otherwise
+# built (x86_64, Release) in a private build folder under /tmp.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
@@ -71,8 +72,9 @@ CMAKE
   exe=$build/download/download_bench.exe
 }
 
-if [ -z "$exe" ] && [ -n "${NIVORA_BUILD_DIR:-}" ] && [ -f "$NIVORA_BUILD_DIR/bench/download/download_bench.exe" ]; then
-  exe=$NIVORA_BUILD_DIR/bench/download/download_bench.exe
+built=${NIVORA_BUILD_DIR:-$source_dir/build/x86_64-w64-mingw32}/bench/download/download_bench.exe
+if [ -z "$exe" ] && [ -f "$built" ]; then
+  exe=$built
 fi
 [ -n "$exe" ] || build_bench
 
