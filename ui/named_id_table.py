@@ -45,7 +45,8 @@ def build_table(layout_paths):
         for name, id_text in named_elements(path):
             if len(name) > MAX_NAME:
                 raise LayoutError("%s: name longer than %d characters: %s" % (path, MAX_NAME, name))
-            explicit = int(id_text, 0) if id_text is not None else None
+            explicit = None if id_text is None else (
+                int(id_text, 16) if id_text.lower().startswith("0x") else int(id_text))
             if name in ids:
                 if explicit is not None and explicit != ids[name]:
                     raise LayoutError("%s: %s has id %d here but %d before" % (path, name, explicit, ids[name]))
