@@ -305,6 +305,12 @@ void SHostWnd::OnSwndDestroy(SWindow* window) {
   if (tipOwner_ == window) tipOwner_ = nullptr;
 }
 
+void SHostWnd::OnSwndReplaced(SWindow* old, SWindow* replacement) {
+  for (SWindow** slot : {&hover_, &hit_, &capture_, &pressed_, &tipOwner_}) {
+    if (*slot == old) *slot = replacement;
+  }
+}
+
 void SHostWnd::SetCapture(SWindow* window) {
   capture_ = window;
   if (m_hWnd) ::SetCapture(m_hWnd);

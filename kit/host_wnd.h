@@ -92,6 +92,7 @@ class SHostWnd : public ISwndContainer {
   bool SetSwndTimer(SWindow* window, char id, UINT elapse) override;
   void KillSwndTimer(SWindow* window, char id) override;
   void OnSwndDestroy(SWindow* window) override;
+  void OnSwndReplaced(SWindow* old, SWindow* replacement) override;
   void SetCapture(SWindow* window) override;
   void ReleaseCapture(SWindow* window) override;
 

@@ -280,6 +280,7 @@ void SListView::OnItemStateChanged(SItemPanel* item, DWORD oldState, DWORD newSt
     s.panel = TakePanel(type);
     s.panel->position_ = s.position;
     s.panel->state_ = newState;
+    if (ISwndContainer* c = GetContainer()) c->OnSwndReplaced(item, s.panel);
     inRebuild_ = true;
     adapter_->getView(s.position, s.panel, GetTemplate());
     inRebuild_ = false;
@@ -347,14 +348,19 @@ void SListView::RebuildOnce(bool refill) {
     if (slot != visible_.end() && slot->panel->viewType_ == type) {
       panel = slot->panel;
     } else {
+      SItemPanel* replaced = nullptr;
       if (slot != visible_.end()) {
-        Recycle(slot->panel);
+        replaced = slot->panel;
+        Recycle(replaced);
         visible_.erase(slot);
       }
       panel = TakePanel(type);
       panel->position_ = position;
       panel->state_ = state;
       visible_.push_back(Slot{position, panel});
+      if (replaced) {
+        if (ISwndContainer* c = GetContainer()) c->OnSwndReplaced(replaced, panel);
+      }
       fresh = true;
     }
     if (fresh || refill) adapter_->getView(position, panel, GetTemplate());

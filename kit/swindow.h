@@ -39,6 +39,9 @@ class ISwndContainer {
   virtual void KillSwndTimer(SWindow* window, char id) = 0;
   // A window is going away: drop every reference to it (hover, capture, timers).
   virtual void OnSwndDestroy(SWindow* window) = 0;
+  // A window now stands in for another (a list item rebuilt in a window of another view type):
+  // hover, capture and the pressed window follow it.
+  virtual void OnSwndReplaced(SWindow* old, SWindow* replacement) {}
   virtual void SetCapture(SWindow* window) = 0;
   virtual void ReleaseCapture(SWindow* window) = 0;
   // A style class of the host's own layout (empty node: none; the UI definition's apply then).

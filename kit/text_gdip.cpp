@@ -67,7 +67,8 @@ Gdiplus::Graphics* MeasureGraphics() {
 }
 
 void SetupFormat(Gdiplus::StringFormat& fmt, UINT format) {
-  INT flags = fmt.GetFormatFlags() & ~Gdiplus::StringFormatFlagsNoClip;
+  // Lines taller than the box still draw (clipped), as GDI text does.
+  INT flags = fmt.GetFormatFlags() & ~(Gdiplus::StringFormatFlagsNoClip | Gdiplus::StringFormatFlagsLineLimit);
   if ((format & DT_SINGLELINE) || !(format & DT_WORDBREAK)) flags |= Gdiplus::StringFormatFlagsNoWrap;
   fmt.SetFormatFlags(flags);
   fmt.SetAlignment((format & DT_CENTER)  ? Gdiplus::StringAlignmentCenter

@@ -1,0 +1,253 @@
+// Host windows: layered translucent rendering, skin states in the rendered picture, the
+// animated image, and the modal loop of SHostDialog.
+#include <gtest/gtest.h>
+
+#include "kit_test_env.h"
+
+using kittest::Argb;
+using SOUI::CRect;
+
+namespace {
+
+const uint32_t kBtnNormal = Argb(255, 128, 128, 128), kBtnHover = Argb(255, 255, 255, 255),
+               kBtnPressed = Argb(255, 0, 0, 0), kBtnDisabled = Argb(255, 255, 0, 255);
+
+uint32_t CheckColour(int state) { return Argb(255, 30 * state, 200, 255 - 30 * state); }
+
+class Rendered : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(host_.Create(nullptr), nullptr); }
+  uint32_t PixelAt(int x, int y) {
+    SOUI::SOffscreenImage image;
+    EXPECT_TRUE(host_.RenderOffscreen(image));
+    return image.Pixel(x, y);
+  }
+  SOUI::SHostWnd host_{L"LAYOUT:layout_main"};
+};
+
+TEST_F(Rendered, LayeredWindowShowsWithPerPixelAlpha) {
+  EXPECT_TRUE(GetWindowLongW(host_.m_hWnd, GWL_EXSTYLE) & WS_EX_LAYERED);
+  EXPECT_TRUE(GetWindowLongW(host_.m_hWnd, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+  EXPECT_FALSE(GetWindowLongW(host_.m_hWnd, GWL_STYLE) & WS_CAPTION);
+  host_.CenterWindow();
+  host_.ShowWindow(SW_SHOWNORMAL);
+  kittest::PumpPending();
+  EXPECT_TRUE(host_.IsWindowVisible());
+  CRect rc = host_.GetWindowRect();
+  EXPECT_EQ(rc.Size(), SOUI::CSize(200, 150));
+  SOUI::SOffscreenImage image = kittest::Screenshot(host_, L"main_test_window.png");
+  // The background picture is half transparent; a button on it is opaque.
+  EXPECT_EQ(image.Pixel(195, 75), Argb(128, 40, 60, 80));
+  EXPECT_EQ(image.Alpha(12, 12), 255);
+  // What the screen shows at the opaque button is the button.
+  HDC screen = GetDC(nullptr);
+  COLORREF onScreen = GetPixel(screen, rc.left + 12, rc.top + 12);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(onScreen, RGB(128, 128, 128));
+}
+
+TEST_F(Rendered, ButtonSkinFollowsHoverPressAndDisable) {
+  POINT c = kittest::CentreOf(host_.FindChildByName(L"btn_a"));
+  EXPECT_EQ(PixelAt(11, 11), kBtnNormal);
+  kittest::MoveMouse(host_.m_hWnd, c.x, c.y);
+  EXPECT_EQ(PixelAt(11, 11), kBtnHover);
+  SendMessageW(host_.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+  EXPECT_EQ(PixelAt(11, 11), kBtnPressed);
+  SendMessageW(host_.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(c.x, c.y));
+  EXPECT_EQ(PixelAt(11, 11), kBtnHover);
+  host_.FindChildByName(L"btn_a")->EnableWindow(false, true);
+  EXPECT_EQ(PixelAt(11, 11), kBtnDisabled);
+  kittest::Screenshot(host_, L"main_test_disabled_button.png");
+}
+
+TEST_F(Rendered, CheckBoxUsesTheEightStateSkin) {
+  SOUI::SWindow* chk = host_.FindChildByName(L"chk");
+  const int bx = 11, by = 41 + 6;  // inside the 2 x 2 box picture drawn at (10, 47)
+  EXPECT_EQ(PixelAt(bx, by), CheckColour(4));  // ticked, normal
+  kittest::MoveMouse(host_.m_hWnd, bx, by);
+  EXPECT_EQ(PixelAt(bx, by), CheckColour(5));  // ticked, hover
+  chk->SetCheck(false);
+  EXPECT_EQ(PixelAt(bx, by), CheckColour(1));  // unticked, hover
+  chk->EnableWindow(false);
+  EXPECT_EQ(PixelAt(bx, by), CheckColour(3));  // unticked, disabled
+  chk->SetCheck(true);
+  EXPECT_EQ(PixelAt(bx, by), CheckColour(7));  // ticked, disabled
+}
+
+TEST_F(Rendered, WarningTextIsDrawnInItsColourWithAFallbackFont) {
+  SOUI::SOffscreenImage image = kittest::Screenshot(host_, L"main_test_text.png");
+  CRect rc = host_.FindChildByName(L"warn")->GetWindowRect();
+  int inked = 0;
+  for (int y = rc.top; y < rc.bottom; ++y) {
+    for (int x = rc.left; x < rc.right; ++x) {
+      uint32_t p = image.Pixel(x, y);
+      // Fully covered glyph pixels carry the colour #f61659.
+      if ((p >> 24) == 255 && ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 70) ++inked;
+    }
+  }
+  EXPECT_GT(inked, 20);
+}
+
+TEST_F(Rendered, ProgressFillsItsShareOfTheRail) {
+  auto* prog = host_.FindChildByName2<SOUI::SProgress>(L"prog");
+  ASSERT_NE(prog, nullptr);
+  CRect rc = prog->GetWindowRect();
+  // Rail: states_h state 0 (red) stretched; fill: frame9 over the left half.
+  EXPECT_EQ(PixelAt(rc.right - 2, rc.top + 1), Argb(255, 255, 0, 0));
+  EXPECT_EQ(PixelAt(rc.left + 1, rc.top + 1), Argb(255, 255, 0, 0));   // frame corner
+  EXPECT_EQ(PixelAt(rc.left + 20, rc.top + 1), Argb(255, 0, 255, 0));  // frame top side
+  prog->SetValue(0);
+  EXPECT_EQ(prog->GetValue(), 0);
+  EXPECT_EQ(PixelAt(rc.left + 20, rc.top + 1), Argb(255, 255, 0, 0));
+  prog->SetValue(250);
+  EXPECT_EQ(prog->GetValue(), 100);
+}
+
+TEST_F(Rendered, AnimatedImageStepsThroughItsFramesUntilStopped) {
+  auto* anim = host_.FindChildByName2<SOUI::SAnimateImgWnd>(L"anim");
+  ASSERT_NE(anim, nullptr);
+  EXPECT_FALSE(anim->IsPlaying());
+  EXPECT_EQ(anim->GetInterval(), 10u);
+  anim->Start();
+  EXPECT_TRUE(anim->IsPlaying());
+  std::vector<int> frames{anim->GetCurrentFrame()};
+  ASSERT_TRUE(kittest::PumpUntil([&] {
+    if (anim->GetCurrentFrame() != frames.back()) frames.push_back(anim->GetCurrentFrame());
+    return frames.size() >= 7;
+  }));
+  EXPECT_EQ(frames, (std::vector<int>{0, 1, 2, 3, 4, 0, 1}));
+  anim->Stop();
+  int stoppedAt = anim->GetCurrentFrame();
+  CRect rc = anim->GetWindowRect();
+  EXPECT_EQ(PixelAt(rc.left + 5, rc.top + 5), Argb(255, 50 * stoppedAt, 100, 100));
+  kittest::PumpPending();
+  EXPECT_EQ(anim->GetCurrentFrame(), stoppedAt);
+}
+
+// --- modal loop ---
+
+class TestDialog : public SOUI::SHostDialog {
+ public:
+  TestDialog() : SOUI::SHostDialog(L"LAYOUT:layout_dialog") {}
+  int initialised = 0;
+  BOOL OnInitDialog(HWND, LPARAM) {
+    ++initialised;
+    return TRUE;
+  }
+  void OnNamed() {
+    EndDialog(7);
+    DestroyWindow();
+  }
+  EVENT_MAP_BEGIN()
+    EVENT_NAME_COMMAND(L"dlg_named", OnNamed)
+  EVENT_MAP_END()
+  BEGIN_MSG_MAP_EX(TestDialog)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    CHAIN_MSG_MAP(SOUI::SHostDialog)
+  END_MSG_MAP()
+};
+
+// What happens while the dialog runs, driven by a timer of the owner's thread.
+struct ModalScript {
+  static ModalScript* current;
+  TestDialog* dialog = nullptr;
+  HWND owner = nullptr;
+  HWND bystander = nullptr;
+  const wchar_t* action = nullptr;  // element to click, or nullptr to close the window
+  bool ownerDisabledMeanwhile = false;
+  bool dialogShown = false;
+  int bystanderMessages = 0;
+
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    ModalScript* s = current;
+    s->ownerDisabledMeanwhile = !IsWindowEnabled(s->owner);
+    s->dialogShown = IsWindowVisible(s->dialog->m_hWnd) != FALSE;
+    PostMessageW(s->bystander, WM_USER + 5, 0, 0);
+    if (!s->action) {
+      PostMessageW(s->dialog->m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return;
+    }
+    POINT p = kittest::CentreOf(s->dialog->FindChildByName(s->action));
+    PostMessageW(s->dialog->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    PostMessageW(s->dialog->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  }
+  static LRESULT CALLBACK BystanderProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_USER + 5) ++current->bystanderMessages;
+    return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+};
+ModalScript* ModalScript::current = nullptr;
+
+class ModalLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(owner_.Create(nullptr), nullptr);
+    owner_.ShowWindow(SW_SHOWNORMAL);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ModalScript::BystanderProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"KitTestBystander";
+    RegisterClassW(&wc);
+    script_.bystander = CreateWindowW(L"KitTestBystander", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    script_.owner = owner_.m_hWnd;
+    script_.dialog = &dialog_;
+    ModalScript::current = &script_;
+  }
+  void TearDown() override { DestroyWindow(script_.bystander); }
+  INT_PTR Run(const wchar_t* action) {
+    script_.action = action;
+    SetTimer(nullptr, 0, 50, ModalScript::Tick);
+    return dialog_.DoModal(owner_.m_hWnd);
+  }
+  SOUI::SHostWnd owner_{L"LAYOUT:layout_main"};
+  TestDialog dialog_;
+  ModalScript script_;
+};
+
+TEST_F(ModalLoop, IdOneButtonEndsWithOkAndTheOwnerComesBack) {
+  EXPECT_EQ(Run(L"dlg_ok"), IDOK);
+  EXPECT_EQ(dialog_.initialised, 1);
+  EXPECT_TRUE(script_.dialogShown);
+  EXPECT_TRUE(script_.ownerDisabledMeanwhile);
+  EXPECT_EQ(script_.bystanderMessages, 1);  // other windows of the thread kept their messages
+  EXPECT_TRUE(IsWindowEnabled(owner_.m_hWnd));
+  EXPECT_EQ(dialog_.m_hWnd, nullptr);
+}
+
+TEST_F(ModalLoop, HandlerEndsWithItsOwnCodeAndDestroysTheWindow) {
+  EXPECT_EQ(Run(L"dlg_named"), 7);
+  EXPECT_TRUE(IsWindowEnabled(owner_.m_hWnd));
+  EXPECT_EQ(dialog_.m_hWnd, nullptr);
+}
+
+TEST_F(ModalLoop, SystemCloseEndsWithCancel) {
+  EXPECT_EQ(Run(nullptr), IDCANCEL);
+  EXPECT_TRUE(IsWindowEnabled(owner_.m_hWnd));
+}
+
+TEST(ModalLoopWithoutOwner, RunsAndReturns) {
+  TestDialog dialog;
+  ModalScript script;
+  script.dialog = &dialog;
+  script.owner = GetDesktopWindow();
+  script.bystander = nullptr;
+  script.action = L"dlg_ok";
+  ModalScript::current = &script;
+  SetTimer(nullptr, 0, 50, ModalScript::Tick);
+  EXPECT_EQ(dialog.DoModal(nullptr), IDOK);
+  EXPECT_TRUE(script.dialogShown);
+}
+
+TEST(AppMainWindow, DestroyingItEndsTheMessageLoop) {
+  pugi::xml_document doc;
+  doc.load_string("<SOUI width=\"50\" height=\"40\" wndType=\"appMain\"><root/></SOUI>");
+  SOUI::SHostWnd host;
+  ASSERT_TRUE(host.InitFromXml(doc.document_element()));
+  ASSERT_NE(host.Create(nullptr), nullptr);
+  host.PostMessage(WM_CLOSE);
+  EXPECT_EQ(kittest::App().Run(host.m_hWnd), 0);
+  EXPECT_EQ(host.m_hWnd, nullptr);
+}
+
+}  // namespace

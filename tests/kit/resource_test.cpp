@@ -1,0 +1,137 @@
+// Resource provider lookups, image loading, the decoder choice and font fallback.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit_test_env.h"
+
+namespace {
+
+std::string Text(const std::vector<BYTE>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST(PeProvider, TypeAndNameMatchWithoutRegardToCase) {
+  SOUI::SAutoRefPtr<SOUI::IResProvider> pe;
+  pe.Attach(new SOUI::SResProviderPE());
+  ASSERT_TRUE(pe->Init(GetModuleHandleW(nullptr)));
+  const wchar_t* const spellings[][2] = {
+      {L"LAYOUT", L"LAYOUT_MAIN"}, {L"layout", L"layout_main"}, {L"Layout", L"Layout_Main"}, {L"png", L"states_h"}};
+  for (const auto& s : spellings) EXPECT_TRUE(pe->HasResource(s[0], s[1])) << s[0] << ":" << s[1];
+  EXPECT_FALSE(pe->HasResource(L"layout", L"no_such"));
+  EXPECT_FALSE(pe->HasResource(L"png", L"layout_main"));
+  std::vector<BYTE> bytes{1, 2, 3};
+  EXPECT_FALSE(pe->GetRawBuffer(L"png", L"no_such", bytes));
+  EXPECT_TRUE(bytes.empty());
+}
+
+TEST(PeProvider, PrefersLanguage2052AndFallsBackToAnyOther) {
+  std::vector<BYTE> bytes;
+  ASSERT_TRUE(kittest::App().LoadRawBuffer(L"values:langtest", bytes));
+  EXPECT_NE(Text(bytes).find("zh"), std::string::npos);
+  ASSERT_TRUE(kittest::App().LoadRawBuffer(L"VALUES:EnglishOnly", bytes));
+  EXPECT_NE(Text(bytes).find("en"), std::string::npos);
+}
+
+TEST(PeProvider, ReferencesNeedTypeAndName) {
+  SOUI::SStringW type, name;
+  EXPECT_TRUE(SOUI::SplitResRef(L"png:png_btn_ok_png", type, name));
+  EXPECT_EQ(type, L"png");
+  EXPECT_EQ(name, L"png_btn_ok_png");
+  for (const wchar_t* bad : {L"", L"png", L":name", L"png:"}) EXPECT_FALSE(SOUI::SplitResRef(bad, type, name)) << bad;
+  std::vector<BYTE> bytes;
+  EXPECT_FALSE(kittest::App().LoadRawBuffer(L"layout_main", bytes));
+}
+
+TEST(ImageLoading, ResourceImagesDecodeWithTheGdiplusDecoder) {
+  SOUI::SAutoRefPtr<SOUI::IBitmap> bmp;
+  bmp.Attach(kittest::App().LoadImage2(L"PNG:Frame9"));
+  ASSERT_NE(bmp.Get(), nullptr);
+  EXPECT_EQ(bmp->Size(), SOUI::CSize(6, 6));
+  EXPECT_EQ(bmp->GetPixelBits()[0], 0xFFFF0000u);  // red corner, premultiplied = straight when opaque
+  SOUI::SAutoRefPtr<SOUI::IBitmap> half;
+  half.Attach(SOUI::LOADIMAGE2(L"png:translucent"));
+  ASSERT_NE(half.Get(), nullptr);
+  EXPECT_EQ(half->GetPixelBits()[0] >> 24, 128u);  // alpha kept, colour premultiplied
+  EXPECT_EQ(kittest::App().LoadImage2(L"png:no_such_picture"), nullptr);
+  EXPECT_EQ(kittest::App().LoadImage2(L"layout:layout_main"), nullptr);  // not a picture
+}
+
+TEST(ImageLoading, OnlyTheGdiplusDecoderNameGivesAFactory) {
+  struct {
+    const wchar_t* name;
+    bool made;
+  } const cases[] = {{L"imgdecoder-gdip", true}, {L"imgdecoder-wic", false}, {L"imgdecoder-stb", false},
+                     {L"imgdecoder-png", false}, {L"IMGDECODER-GDIP", false}, {L"", false}};
+  for (const auto& c : cases) {
+    SOUI::SAutoRefPtr<SOUI::IImgDecoderFactory> f;
+    EXPECT_EQ(SOUI::CreateImgDecoderFactory(c.name, &f), c.made) << c.name;
+    EXPECT_EQ(f.Get() != nullptr, c.made) << c.name;
+  }
+  // Without a decoder no bitmap loads.
+  SOUI::SAutoRefPtr<SOUI::IRenderFactory> bare;
+  bare.Attach(new SOUI::SRenderFactory_GDI());
+  SOUI::SAutoRefPtr<SOUI::IBitmap> bmp;
+  ASSERT_TRUE(bare->CreateBitmap(&bmp));
+  std::vector<BYTE> png;
+  ASSERT_TRUE(kittest::App().LoadRawBuffer(L"png:frame9", png));
+  EXPECT_EQ(bmp->LoadFromMemory(png.data(), png.size()), E_FAIL);
+}
+
+TEST(Fonts, MissingFacesFallBackToAnInstalledCjkFace) {
+  for (const wchar_t* face : {L"微软雅黑", L"宋体", L"No Such Face 123"}) {
+    SOUI::SStringW resolved = SOUI::ResolveFontFace(face);
+    EXPECT_TRUE(SOUI::IsFontFaceInstalled(resolved)) << face;
+    if (!SOUI::IsFontFaceInstalled(face)) {
+      EXPECT_NE(resolved, face);
+    }
+  }
+  EXPECT_FALSE(SOUI::IsFontFaceInstalled(L"No Such Face 123"));
+  // The fallback draws Chinese: a line of it leaves ink.
+  SOUI::SAutoRefPtr<SOUI::IRenderTarget> rt;
+  kittest::App().GetRenderFactory()->CreateRenderTarget(&rt, 120, 30);
+  SOUI::SFontDesc font = SOUI::ParseFontDesc(L"face:No Such Face 123,size:18", SOUI::SFontDesc());
+  rt->DrawText(L"中文字体", SOUI::CRect(0, 0, 120, 30), font, RGBA(0, 0, 0, 255), DT_SINGLELINE);
+  int inked = 0;
+  for (int i = 0; i < 120 * 30; ++i) inked += (rt->GetPixelBits()[i] >> 24) > 128;
+  EXPECT_GT(inked, 30);
+}
+
+TEST(Fonts, DescriptorKeysOverrideTheBase) {
+  SOUI::SFontDesc base;
+  base.face = L"宋体";
+  base.size = 15;
+  SOUI::SFontDesc f = SOUI::ParseFontDesc(L"face:微软雅黑,size:18,bold:1", base);
+  EXPECT_EQ(f.face, L"微软雅黑");
+  EXPECT_EQ(f.size, 18);
+  EXPECT_TRUE(f.bold);
+  EXPECT_FALSE(f.italic);
+  SOUI::SFontDesc g = SOUI::ParseFontDesc(L"italic:1", base);
+  EXPECT_EQ(g.face, L"宋体");
+  EXPECT_EQ(g.size, 15);
+  EXPECT_TRUE(g.italic);
+  EXPECT_EQ(SOUI::ParseFontDesc(L"", base), base);
+}
+
+TEST(Colours, AllNotationsParse) {
+  struct {
+    const wchar_t* text;
+    COLORREF colour;
+  } const cases[] = {{L"#f61659FF", RGBA(0xf6, 0x16, 0x59, 0xff)}, {L"#ffffff4d", RGBA(255, 255, 255, 0x4d)},
+                     {L"#385e8b", RGBA(0x38, 0x5e, 0x8b, 255)},     {L"rgb(255,0,0)", RGBA(255, 0, 0, 255)},
+                     {L"rgba(0,0,0,0)", RGBA(0, 0, 0, 0)},          {L" rgba(1, 2, 3, 4) ", RGBA(1, 2, 3, 4)}};
+  for (const auto& c : cases) {
+    COLORREF got = 0;
+    EXPECT_TRUE(SOUI::ParseColor(c.text, got)) << c.text;
+    EXPECT_EQ(got, c.colour) << c.text;
+  }
+  for (const wchar_t* bad : {L"", L"#12345", L"#gg0000", L"rgb(1,2)", L"rgb(256,0,0)", L"red"}) {
+    COLORREF got;
+    EXPECT_FALSE(SOUI::ParseColor(bad, got)) << bad;
+  }
+  COLORREF warn = 0;
+  EXPECT_TRUE(kittest::App().GetColor(L"warn", warn));
+  EXPECT_EQ(kittest::App().ResolveValue(L"@color/warn"), L"#F61659FF");
+  EXPECT_EQ(kittest::App().ResolveValue(L"@string/title"), L"测试窗口");
+  EXPECT_EQ(kittest::App().ResolveValue(L"@string/none"), L"@string/none");
+}
+
+}  // namespace
