@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cwchar>
+#include <string>
 
 #include "kit/souistd.h"
 #include "template_adapter.h"
@@ -70,7 +72,9 @@ TEST(NewScrollbarSkin, TableEntryIsTheInstallersSkinClass) {
       {L"newScrollbar", true}, {L"NEWSCROLLBAR", true}, {L"scrollbar", true}, {L"imglist", true},
       {L"skinobjbase", true},  {L"imgframe", false},    {L"button", false},   {L"window", false},
   };
-  for (const auto& c : classes) EXPECT_EQ(skin->IsClass(c.first), c.second) << c.second;
+  for (const auto& c : classes) {
+    EXPECT_EQ(skin->IsClass(c.first), c.second) << std::string(c.first, c.first + wcslen(c.first));
+  }
   EXPECT_STREQ(SApplication::getSingleton().GetObjectFactoryMgr().BaseClassNameOf(L"newScrollbar", Skin),
                L"scrollbar");
 
