@@ -55,6 +55,8 @@ class OfflinePackage(unittest.TestCase):
                 self.assertEqual(sorted(expected), extracted(package, out))
                 for name, source in expected.items():
                     self.assertEqual(read(source), read(os.path.join(out, name)), name)
+        self.assertEqual(read(os.path.join(scratch, "served-layout.7z")),
+                         read(os.path.join(scratch, "flat-folder.7z")), "same files, same package")
 
     def test_unusable_products_are_refused(self):
         sample = fx.read_manifest(fx.SAMPLE_PRODUCT)

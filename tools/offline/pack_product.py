@@ -22,6 +22,8 @@ import tempfile
 import urllib.parse
 
 MANIFEST_NAME = "widgets_config.nivo"
+# Fixed time stamp of packed files, so that the same product gives the same package.
+PACKED_FILE_TIME = 1704067200  # 2024-01-01 00:00:00 UTC
 # The installer takes a smaller resource for the one-byte placeholder of an online build.
 MINIMUM_PACKAGE_BYTES = 10240
 EVERY_ELEMENT_KEYS = ("downLoadUrl", "smallEnableImgUrl", "introduceVideoUrl", "configUrl")
@@ -105,6 +107,7 @@ def pack(folder, package, sevenzip):
     with tempfile.TemporaryDirectory(prefix="nivora-offline-") as staging:
         for name, path in contents.items():
             shutil.copyfile(path, os.path.join(staging, name))
+            os.utime(os.path.join(staging, name), (PACKED_FILE_TIME, PACKED_FILE_TIME))
         subprocess.run([sevenzip, "a", "-t7z", "-mx=0", "-bd", "-bso0", "-bsp0", package, "--"]
                        + sorted(contents), cwd=staging, check=True)
     if listed_names(sevenzip, package) != sorted(contents):
