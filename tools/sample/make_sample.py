@@ -147,31 +147,31 @@ def listed_files(sevenzip, archive):
     return files
 
 
-def make_archive(spec, content, programs, sevenzip, target):
+def make_archive(recipe, content, programs, sevenzip, target):
     with tempfile.TemporaryDirectory(prefix="nivora-sample-") as staging:
-        unpacked = stage_archive_files(spec["archive"], content, programs, staging)
+        unpacked = stage_archive_files(recipe["archive"], content, programs, staging)
         top_level = sorted(os.listdir(staging))
-        level = "-mx=%d" % spec.get("level", 5)
+        level = "-mx=%d" % recipe.get("level", 5)
         subprocess.run([sevenzip, "a", "-t7z", level, "-bd", "-bso0", "-bsp0",
                         os.path.abspath(target), "--"] + top_level, cwd=staging, check=True)
-    expected = {inner: None for inner in spec["archive"]}
+    expected = {inner: None for inner in recipe["archive"]}
     listed = listed_files(sevenzip, target)
     if sorted(listed) != sorted(expected) or sum(listed.values()) != unpacked:
         raise SampleError("%s does not list what was packed: %r" % (target, listed))
     return unpacked
 
 
-def make_file(spec, content, programs, sevenzip, target):
+def make_file(recipe, content, programs, sevenzip, target):
     """Builds one served file; returns its unpacked size for archives, else None."""
     os.makedirs(os.path.dirname(target), exist_ok=True)
-    if "archive" in spec:
-        return make_archive(spec, content, programs, sevenzip, target)
-    if "icon" in spec:
-        data = pictures.icon_png(spec["icon"])
-    elif "copy" in spec:
-        data = source_bytes("content:" + spec["copy"], content, programs)
+    if "archive" in recipe:
+        return make_archive(recipe, content, programs, sevenzip, target)
+    if "icon" in recipe:
+        data = pictures.icon_png(recipe["icon"])
+    elif "copy" in recipe:
+        data = source_bytes("content:" + recipe["copy"], content, programs)
     else:
-        raise SampleError("file without archive, icon or copy: %r" % spec)
+        raise SampleError("file without archive, icon or copy: %r" % recipe)
     with open(target, "wb") as f:
         f.write(data)
     return None
@@ -251,9 +251,9 @@ def generate(args):
     os.makedirs(folder)
 
     served = ServedFiles(folder, base_url)
-    for relative, spec in sorted(description["files"].items()):
+    for relative, recipe in sorted(description["files"].items()):
         target = os.path.join(folder, *checked_relative(relative).split("/"))
-        served.unpacked[relative] = make_file(spec, args.content, programs, args.sevenzip, target)
+        served.unpacked[relative] = make_file(recipe, args.content, programs, args.sevenzip, target)
 
     manifest = [manifest_element(c, served) for c in description["components"]]
     unused = sorted(set(served.unpacked) - served.used)
