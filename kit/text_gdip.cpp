@@ -77,8 +77,34 @@ void SetupFormat(Gdiplus::StringFormat& fmt, UINT format) {
   fmt.SetLineAlignment((format & DT_VCENTER)  ? Gdiplus::StringAlignmentCenter
                        : (format & DT_BOTTOM) ? Gdiplus::StringAlignmentFar
                                               : Gdiplus::StringAlignmentNear);
-  fmt.SetTrimming((format & DT_END_ELLIPSIS) ? Gdiplus::StringTrimmingEllipsisCharacter
-                                             : Gdiplus::StringTrimmingNone);
+  fmt.SetTrimming((format & DT_END_ELLIPSIS) && !(format & DT_SINGLELINE) ? Gdiplus::StringTrimmingEllipsisCharacter
+                                                                          : Gdiplus::StringTrimmingNone);
+}
+
+// Width of a single line of text.
+Gdiplus::REAL LineWidth(const SStringW& text, Gdiplus::Font* font) {
+  Gdiplus::StringFormat fmt(Gdiplus::StringFormat::GenericTypographic());
+  fmt.SetFormatFlags(fmt.GetFormatFlags() | Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+  Gdiplus::RectF bounds;
+  MeasureGraphics()->MeasureString(text.c_str(), static_cast<INT>(text.size()), font,
+                                   Gdiplus::RectF(0, 0, 100000.0f, 100000.0f), &fmt, &bounds);
+  return bounds.Width;
+}
+
+// The text cut to fit width with "..." at its end (GDI+ trimming is not reliable everywhere,
+// so the kit shortens the text itself). Text that fits comes back unchanged.
+SStringW FitWithEllipsis(const SStringW& text, Gdiplus::Font* font, int width) {
+  if (LineWidth(text, font) <= static_cast<Gdiplus::REAL>(width)) return text;
+  size_t low = 0, high = text.size();  // the longest prefix that fits lies in [low, high)
+  while (low + 1 < high) {
+    size_t mid = (low + high) / 2;
+    if (LineWidth(text.substr(0, mid) + L"...", font) <= static_cast<Gdiplus::REAL>(width)) {
+      low = mid;
+    } else {
+      high = mid;
+    }
+  }
+  return text.substr(0, low) + L"...";
 }
 
 }  // namespace
@@ -108,6 +134,9 @@ void DrawTextGdip(uint32_t* bits, int width, int height, const CRect& clip, cons
   if (area.IsRectEmpty()) return;
   GdiplusSession session;
   if (!session.Ok()) return;
+  Gdiplus::Font* gdipFont = FontFor(font);
+  bool oneLine = (format & DT_SINGLELINE) || !(format & DT_WORDBREAK);
+  const SStringW shown = (format & DT_END_ELLIPSIS) && oneLine ? FitWithEllipsis(text, gdipFont, rc.Width()) : text;
   // Text goes into its own transparent layer, which is then blended over the surface: the
   // result does not depend on how GDI+ treats memory it does not own.
   Gdiplus::Bitmap layer(area.Width(), area.Height(), PixelFormat32bppPARGB);
@@ -120,7 +149,7 @@ void DrawTextGdip(uint32_t* bits, int width, int height, const CRect& clip, cons
     Gdiplus::SolidBrush brush(Gdiplus::Color(GetAValue(color), GetRValue(color), GetGValue(color), GetBValue(color)));
     Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(rc.left - area.left), static_cast<Gdiplus::REAL>(rc.top - area.top),
                           static_cast<Gdiplus::REAL>(rc.Width()), static_cast<Gdiplus::REAL>(rc.Height()));
-    g.DrawString(text.c_str(), static_cast<INT>(text.size()), FontFor(font), layout, &fmt, &brush);
+    g.DrawString(shown.c_str(), static_cast<INT>(shown.size()), gdipFont, layout, &fmt, &brush);
   }
   Gdiplus::BitmapData data{};
   Gdiplus::Rect lockRect(0, 0, area.Width(), area.Height());

@@ -95,6 +95,46 @@ TEST(Fonts, MissingFacesFallBackToAnInstalledCjkFace) {
   EXPECT_GT(inked, 30);
 }
 
+// Columns of a drawn line: whether the upper half and the lower half of each column has ink.
+struct Ink {
+  std::vector<bool> upper, lower;
+  int Rightmost() const {
+    for (int x = static_cast<int>(lower.size()) - 1; x >= 0; --x) {
+      if (upper[static_cast<size_t>(x)] || lower[static_cast<size_t>(x)]) return x;
+    }
+    return -1;
+  }
+};
+
+Ink DrawLine(const wchar_t* text, UINT format, int width) {
+  SOUI::SAutoRefPtr<SOUI::IRenderTarget> rt;
+  kittest::App().GetRenderFactory()->CreateRenderTarget(&rt, 200, 24);
+  rt->DrawText(text, SOUI::CRect(0, 0, width, 24), SOUI::ParseFontDesc(L"size:16", SOUI::SFontDesc()),
+               RGBA(0, 0, 0, 255), format);
+  Ink ink{std::vector<bool>(200), std::vector<bool>(200)};
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      if ((rt->GetPixelBits()[y * 200 + x] >> 24) > 100) (y < 12 ? ink.upper : ink.lower)[static_cast<size_t>(x)] = true;
+    }
+  }
+  return ink;
+}
+
+TEST(Fonts, EllipsisEndsSingleLinesThatDoNotFit) {
+  const wchar_t* text = L"WWWWWWWWWWWWWWWWWWWW";
+  Ink clipped = DrawLine(text, DT_SINGLELINE | DT_VCENTER, 80);
+  Ink dotted = DrawLine(text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS, 80);
+  ASSERT_GE(clipped.Rightmost(), 60);
+  ASSERT_GE(dotted.Rightmost(), 40);
+  EXPECT_LT(dotted.Rightmost(), 80);
+  // Plain clipping cuts a tall letter at the edge; the ellipsis ends in low dots.
+  EXPECT_TRUE(clipped.upper[static_cast<size_t>(clipped.Rightmost())] ||
+              clipped.upper[static_cast<size_t>(clipped.Rightmost() - 1)]);
+  for (int x = dotted.Rightmost() - 5; x <= dotted.Rightmost(); ++x) EXPECT_FALSE(dotted.upper[static_cast<size_t>(x)]) << x;
+  // Text that fits is drawn whole either way.
+  EXPECT_EQ(DrawLine(L"WW", DT_SINGLELINE | DT_END_ELLIPSIS, 80).Rightmost(), DrawLine(L"WW", DT_SINGLELINE, 80).Rightmost());
+}
+
 TEST(Fonts, DescriptorKeysOverrideTheBase) {
   SOUI::SFontDesc base;
   base.face = L"宋体";
