@@ -18,10 +18,10 @@ namespace {
 // Raised by CancelDownload on any thread, consumed by the next progress report.
 std::atomic<bool> g_abortDownload{false};
 
-// libcurl's receive buffer (16 KiB by default). Every receive costs a round trip
-// through the socket layer, which is dear under Wine; 100 KiB is what the curl tool
-// itself uses and brings a package download to the tool's speed.
-constexpr long kReceiveBufferBytes = 100 * 1024;
+// libcurl's receive buffer instead of its 16 KiB default. Every receive costs a round
+// trip through the socket layer, which is dear under Wine; with fewer, larger
+// receives a package download keeps up with the curl tool (which uses 100 KiB).
+constexpr long kReceiveBufferBytes = 512 * 1024;
 
 std::wstring FolderOfPath(const std::wstring& path) {
   const size_t separator = path.rfind(L'\\');
