@@ -17,6 +17,18 @@ const UINT kMsgKitUpdate = WM_APP + 0x3F00;
 const UINT_PTR kFirstSwndTimer = 0x4B490000;
 const UINT_PTR kToolId = 1;
 
+// A 32-bit top-down DIB of the picture's size.
+BITMAPINFO TopDownInfo(const SOffscreenImage& image) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = image.width;
+  bi.bmiHeader.biHeight = -image.height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  return bi;
+}
+
 CPoint PointOf(LPARAM lParam) {
   return CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
 }
@@ -191,13 +203,7 @@ void SHostWnd::Render() {
 void SHostWnd::PresentLayered(const SOffscreenImage& image) {
   ScreenDc screen;
   MemoryDc memory(screen.Get());
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = image.width;
-  bi.bmiHeader.biHeight = -image.height;  // top-down rows
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = TopDownInfo(image);
   void* bits = nullptr;
   GdiObject dib(CreateDIBSection(screen.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!dib.Get() || !bits || !memory.Get()) return;
@@ -213,13 +219,7 @@ void SHostWnd::PresentLayered(const SOffscreenImage& image) {
 
 void SHostWnd::PaintOpaque(HDC dc) {
   if (frame_.pixels.empty()) return;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = frame_.width;
-  bi.bmiHeader.biHeight = -frame_.height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = TopDownInfo(frame_);
   SetDIBitsToDevice(dc, 0, 0, frame_.width, frame_.height, 0, 0, 0, frame_.height, frame_.pixels.data(), &bi,
                     DIB_RGB_COLORS);
 }
