@@ -85,18 +85,26 @@ class MainWindowPages : public testing::Test {
       host_.FindChildByName(n)->SetVisible(name && std::wstring(n) == name);
     }
   }
-  // Plays an animation until it shows one of its last frames, then holds it there.
+  // Runs an animation on until it shows one of its last frames, then holds it there. Only its
+  // timer messages are served meanwhile, so the window is drawn once at the end, not per frame.
   void PlayToEnd(const wchar_t* name, int lastFrames) {
     auto* animation = host_.FindChildByName2<SAnimateImgWnd>(name);
     ASSERT_NE(animation, nullptr);
-    const int frames = animation->GetSkin() ? animation->GetSkin()->GetStates() : 0;
+    ASSERT_NE(animation->GetSkin(), nullptr);
+    const int target = animation->GetSkin()->GetStates() - lastFrames;
+    animation->SetAttribute(L"interval", L"1");
     animation->Start();
-    for (int i = 0; i < 2000 && animation->GetCurrentFrame() < frames - lastFrames; ++i) {
-      uitest::PumpMessages();
-      Sleep(2);
+    MSG msg;
+    for (int i = 0; i < 20000 && animation->GetCurrentFrame() < target; ++i) {
+      if (PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+        DispatchMessageW(&msg);
+      } else {
+        Sleep(1);
+      }
     }
     animation->Stop();
-    EXPECT_GE(animation->GetCurrentFrame(), frames - lastFrames);
+    EXPECT_GE(animation->GetCurrentFrame(), target);
+    uitest::PumpMessages();
   }
 
   SHostWnd host_{L"LAYOUT:xml_mainwnd"};
