@@ -1,8 +1,28 @@
 #include "kit/bitmap32.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace SOUI {
+namespace {
+
+uint32_t BigEndian32(const BYTE* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+}  // namespace
+
+bool PngHeaderSize(const void* data, size_t size, int& width, int& height) {
+  static const BYTE kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const BYTE* p = static_cast<const BYTE*>(data);
+  // Signature, then the IHDR chunk: length, "IHDR", width, height.
+  if (!p || size < 24 || std::memcmp(p, kSignature, 8) != 0 || std::memcmp(p + 12, "IHDR", 4) != 0) return false;
+  uint32_t w = BigEndian32(p + 16), h = BigEndian32(p + 20);
+  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
 
 HRESULT SBitmap32::Init(int width, int height, const uint32_t* bits) {
   if (width < 0 || height < 0) return E_INVALIDARG;
@@ -12,17 +32,36 @@ HRESULT SBitmap32::Init(int width, int height, const uint32_t* bits) {
   } else {
     pixels_.assign(count, 0);
   }
+  pending_.clear();
   width_ = width;
   height_ = height;
   return S_OK;
 }
 
+bool SBitmap32::DecodeNow(const void* data, size_t size) const {
+  int w = 0, h = 0;
+  std::vector<uint32_t> pixels;
+  if (!decoder_ || !decoder_->Decode(data, size, w, h, pixels)) return false;
+  if (w != width_ || h != height_) return false;
+  pixels_.swap(pixels);
+  return true;
+}
+
 HRESULT SBitmap32::LoadFromMemory(const void* data, size_t size) {
   if (!decoder_ || !data || size == 0) return E_FAIL;
   int w = 0, h = 0;
+  if (PngHeaderSize(data, size, w, h)) {
+    const BYTE* first = static_cast<const BYTE*>(data);
+    pending_.assign(first, first + size);
+    pixels_.clear();
+    width_ = w;
+    height_ = h;
+    return S_OK;
+  }
   std::vector<uint32_t> pixels;
   if (!decoder_->Decode(data, size, w, h, pixels)) return E_FAIL;
   pixels_.swap(pixels);
+  pending_.clear();
   width_ = w;
   height_ = h;
   return S_OK;
@@ -37,6 +76,15 @@ HRESULT SBitmap32::LoadFromFile(LPCWSTR path) {
   while ((got = fread(chunk, 1, sizeof(chunk), f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
   fclose(f);
   return LoadFromMemory(bytes.data(), bytes.size());
+}
+
+const uint32_t* SBitmap32::GetPixelBits() const {
+  if (!pending_.empty()) {
+    std::vector<BYTE> encoded;
+    encoded.swap(pending_);
+    DecodeNow(encoded.data(), encoded.size());
+  }
+  return pixels_.empty() ? nullptr : pixels_.data();
 }
 
 }  // namespace SOUI

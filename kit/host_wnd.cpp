@@ -425,6 +425,13 @@ void SHostWnd::OnMouse(UINT msg, CPoint pt) {
 
 // --- messages ---
 
+SHostWnd* SHostWnd::FromHwnd(HWND hwnd) {
+  if (!::IsWindow(hwnd) || GetWindowLongPtrW(hwnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&SHostWnd::WindowProc)) {
+    return nullptr;
+  }
+  return reinterpret_cast<SHostWnd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
 LRESULT CALLBACK SHostWnd::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);

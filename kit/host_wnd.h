@@ -100,6 +100,9 @@ class SHostWnd : public ISwndContainer {
 
   void SetMsgHandled(BOOL handled) { msgHandled_ = handled; }
 
+  // The host object behind a window of the kit's host window class; nullptr for any other
+  // window (or once the object is gone).
+  static SHostWnd* FromHwnd(HWND hwnd);
   // Window procedure of the host window class (registered by SApplication).
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   BOOL IsMsgHandled() const { return msgHandled_; }

@@ -41,7 +41,9 @@ class IBitmap : public IObjRef {
   CSize Size() const { return CSize(Width(), Height()); }
   // A bitmap of the given size, from premultiplied pixels or cleared when bits is null.
   virtual HRESULT Init(int width, int height, const uint32_t* bits) = 0;
-  // Decodes the bytes with the render factory's image decoder; E_FAIL when they do not decode.
+  // Decodes the bytes with the render factory's image decoder; E_FAIL when they do not decode
+  // (or there is no decoder). A PNG is only checked for its header here and decoded when its
+  // pixels are first needed; one whose data then fails to decode has no pixels and draws nothing.
   virtual HRESULT LoadFromMemory(const void* data, size_t size) = 0;
   virtual HRESULT LoadFromFile(LPCWSTR path) = 0;
   // Premultiplied 0xAARRGGBB, Width() * Height() entries; nullptr when empty.

@@ -55,6 +55,32 @@ TEST(ImageLoading, ResourceImagesDecodeWithTheGdiplusDecoder) {
   EXPECT_EQ(kittest::App().LoadImage2(L"layout:layout_main"), nullptr);  // not a picture
 }
 
+TEST(ImageLoading, PngDataIsDecodedWhenFirstNeeded) {
+  std::vector<BYTE> png;
+  ASSERT_TRUE(kittest::App().LoadRawBuffer(L"png:states_h", png));
+  SOUI::SAutoRefPtr<SOUI::IBitmap> good, corrupt, notAnImage;
+  kittest::App().GetRenderFactory()->CreateBitmap(&good);
+  ASSERT_EQ(good->LoadFromMemory(png.data(), png.size()), S_OK);
+  EXPECT_EQ(good->Size(), SOUI::CSize(12, 2));
+  ASSERT_NE(good->GetPixelBits(), nullptr);
+  EXPECT_EQ(good->GetPixelBits()[4], 0xFF00FF00u);  // second state: green
+  // A PNG header over garbage: sized, but without pixels, so it draws nothing.
+  std::vector<BYTE> broken(png.begin(), png.begin() + 33);
+  broken.insert(broken.end(), 64, 0x5A);
+  kittest::App().GetRenderFactory()->CreateBitmap(&corrupt);
+  EXPECT_EQ(corrupt->LoadFromMemory(broken.data(), broken.size()), S_OK);
+  EXPECT_EQ(corrupt->Size(), SOUI::CSize(12, 2));
+  EXPECT_EQ(corrupt->GetPixelBits(), nullptr);
+  SOUI::SAutoRefPtr<SOUI::IRenderTarget> rt;
+  kittest::App().GetRenderFactory()->CreateRenderTarget(&rt, 4, 4);
+  rt->DrawBitmapEx(SOUI::CRect(0, 0, 4, 4), corrupt, SOUI::CRect(0, 0, 4, 2), SOUI::EM_STRETCH);
+  EXPECT_EQ(rt->GetPixelBits()[5], 0u);
+  // Bytes that are no picture at all are refused at once.
+  const char text[] = "not a picture";
+  kittest::App().GetRenderFactory()->CreateBitmap(&notAnImage);
+  EXPECT_EQ(notAnImage->LoadFromMemory(text, sizeof(text)), E_FAIL);
+}
+
 TEST(ImageLoading, OnlyTheGdiplusDecoderNameGivesAFactory) {
   struct {
     const wchar_t* name;
