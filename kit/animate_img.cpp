@@ -53,7 +53,8 @@ void SAnimateImgWnd::OnTimer(char id) {
       Stop();
     }
   }
-  Invalidate();
+  // A hidden animation keeps counting frames but costs no drawing.
+  if (IsVisible(true)) Invalidate();
 }
 
 void SAnimateImgWnd::OnInitFinished(pugi::xml_node node) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit_test_env.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -171,6 +172,24 @@ TEST_F(Events, HoverFollowsTheMouse) {
   EXPECT_TRUE(b->GetState() & SOUI::WndState_Hover);
   SendMessageW(host_.m_hWnd, WM_MOUSELEAVE, 0, 0);
   EXPECT_FALSE(b->GetState() & SOUI::WndState_Hover);
+}
+
+TEST(LinkWithoutHandler, OpensItsHrefWithTheShell) {
+  // The "page" the link opens is a script that leaves a marker file.
+  const std::wstring folder = testenv::ScratchFolder();
+  const std::wstring script = folder + L"\\open_me.cmd", marker = folder + L"\\opened.txt";
+  FILE* f = _wfopen(script.c_str(), L"w");
+  ASSERT_NE(f, nullptr);
+  fprintf(f, "@echo opened> \"%ls\"\r\n", marker.c_str());
+  fclose(f);
+  SOUI::SHostWnd host(L"LAYOUT:layout_main");  // no event map: nothing handles the click
+  ASSERT_NE(host.Create(nullptr), nullptr);
+  auto* link = host.FindChildByName2<SOUI::SLink>(L"lnk");
+  ASSERT_NE(link, nullptr);
+  ASSERT_EQ(link->SetAttribute(L"href", script), S_OK);
+  POINT p = kittest::CentreOf(link);
+  kittest::Click(host.m_hWnd, p.x, p.y);
+  EXPECT_TRUE(kittest::PumpUntil([&] { return GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES; }));
 }
 
 }  // namespace

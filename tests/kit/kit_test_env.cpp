@@ -44,8 +44,9 @@ class KitEnvironment : public ::testing::Environment {
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new KitEnvironment);
 
-// Longest quiet spell PumpUntil accepts before giving up.
-const DWORD kHangGuardMs = 10000;
+// PumpUntil gives up after this many quiet waits of kWaitSliceMs (a hang guard).
+const DWORD kWaitSliceMs = 50;
+const int kQuietSlices = 400;
 
 }  // namespace
 
@@ -53,13 +54,18 @@ SOUI::SApplication& App() { return *g_app; }
 
 bool PumpUntil(const std::function<bool()>& done) {
   MSG msg;
+  int quiet = 0;
   while (!done()) {
-    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (MsgWaitForMultipleObjects(0, nullptr, FALSE, kHangGuardMs, QS_ALLINPUT) == WAIT_TIMEOUT) return false;
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      quiet = 0;
       continue;
     }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    // done() may also turn true without a message (a file another process writes).
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, kWaitSliceMs, QS_ALLINPUT) == WAIT_TIMEOUT && ++quiet > kQuietSlices) {
+      return done();
+    }
   }
   return true;
 }

@@ -11,8 +11,8 @@ namespace kittest {
 
 SOUI::SApplication& App();
 
-// Dispatches the thread's messages until done() holds; false when nothing more arrives for
-// a long while (a hang guard, not a timing check).
+// Dispatches the thread's messages until done() holds; false when it still does not after
+// about 20 quiet seconds (a guard against hanging, not a timing check).
 bool PumpUntil(const std::function<bool()>& done);
 // Dispatches what is queued now.
 void PumpPending();
