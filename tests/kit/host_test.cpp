@@ -30,11 +30,18 @@ TEST_F(Rendered, LayeredWindowShowsWithPerPixelAlpha) {
   EXPECT_TRUE(GetWindowLongW(host_.m_hWnd, GWL_EXSTYLE) & WS_EX_APPWINDOW);
   EXPECT_FALSE(GetWindowLongW(host_.m_hWnd, GWL_STYLE) & WS_CAPTION);
   host_.CenterWindow();
+  MONITORINFO mi{};
+  mi.cbSize = sizeof(mi);
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(host_.m_hWnd, MONITOR_DEFAULTTOPRIMARY), &mi));
+  EXPECT_EQ(host_.GetWindowRect().TopLeft(),
+            SOUI::CPoint((mi.rcWork.left + mi.rcWork.right - 200) / 2, (mi.rcWork.top + mi.rcWork.bottom - 150) / 2));
+  // Away from the centre and on top, where windows of other test programs do not cover it.
+  host_.SetWindowPos(HWND_TOPMOST, 803, 597, 0, 0, SWP_NOSIZE);
   host_.ShowWindow(SW_SHOWNORMAL);
   kittest::PumpPending();
   EXPECT_TRUE(host_.IsWindowVisible());
   CRect rc = host_.GetWindowRect();
-  EXPECT_EQ(rc.Size(), SOUI::CSize(200, 150));
+  EXPECT_EQ(rc, CRect(803, 597, 1003, 747));
   SOUI::SOffscreenImage image = kittest::Screenshot(host_, L"main_test_window.png");
   // The background picture is half transparent; a button on it is opaque.
   EXPECT_EQ(image.Pixel(195, 75), Argb(128, 40, 60, 80));
