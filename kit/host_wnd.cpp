@@ -324,11 +324,13 @@ void SHostWnd::ReleaseCapture(SWindow* window) {
 
 // --- mouse ---
 
-SWindow* SHostWnd::ClickTarget(SWindow* hit) const {
+SWindow* SHostWnd::ClickTarget(SWindow* hit, CPoint pt) const {
   for (SWindow* w = hit; w; w = w->GetParent()) {
     if (w->IsClickable() && !w->IsDisabled(true) && w->IsVisible(true)) return w;
   }
-  return nullptr;
+  // A label or picture drawn over a button (with nothing clickable above it) lets the click
+  // through to the button below.
+  return root_ ? root_->HitTestClickable(pt) : nullptr;
 }
 
 void SHostWnd::SetHover(SWindow* window) {
@@ -384,7 +386,7 @@ void SHostWnd::OnMouse(UINT msg, CPoint pt) {
         trackingLeave_ = TrackMouseEvent(&tme) != FALSE;
       }
       hit_ = root_->HitTest(pt);
-      SetHover(ClickTarget(hit_));
+      SetHover(ClickTarget(hit_, pt));
       UpdateToolTip(hit_);
       if (SWindow* target = capture_ ? capture_ : hover_) target->OnMouseMove(pt);
       break;
@@ -396,7 +398,7 @@ void SHostWnd::OnMouse(UINT msg, CPoint pt) {
       break;
     case WM_LBUTTONDOWN: {
       hit_ = root_->HitTest(pt);
-      SWindow* target = ClickTarget(hit_);
+      SWindow* target = ClickTarget(hit_, pt);
       if (!target) break;
       SetHover(target);
       pressed_ = target;
@@ -414,7 +416,7 @@ void SHostWnd::OnMouse(UINT msg, CPoint pt) {
       // The click may have changed the tree (page switch) or destroyed the window.
       if (m_hWnd) {
         hit_ = root_->HitTest(pt);
-        SetHover(ClickTarget(hit_));
+        SetHover(ClickTarget(hit_, pt));
       }
       break;
     }

@@ -130,7 +130,7 @@ class SHostWnd : public ISwndContainer {
   void ApplyIcons();
   void ArmTimers();
   bool HandleSwndTimer(UINT_PTR timerId);
-  SWindow* ClickTarget(SWindow* hit) const;
+  SWindow* ClickTarget(SWindow* hit, CPoint pt) const;
 
   SStringW layoutRef_;
   std::unique_ptr<SRootWindow> root_;

@@ -422,6 +422,16 @@ SWindow* SWindow::HitTest(CPoint pt) {
   return this;
 }
 
+SWindow* SWindow::HitTestClickable(CPoint pt) {
+  if (!IsVisible() || !rect_.PtInRect(pt)) return nullptr;
+  if (GetClientRect().PtInRect(pt)) {
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+      if (SWindow* hit = (*it)->HitTestClickable(pt)) return hit;
+    }
+  }
+  return IsClickable() && !IsDisabled(true) ? this : nullptr;
+}
+
 void SWindow::OnLButtonDown(CPoint pt) {}
 
 void SWindow::OnLButtonUp(CPoint pt, bool inside) {}

@@ -166,6 +166,9 @@ class SWindow : public SObject {
   // --- mouse (called by the host; points in host client coordinates) ---
   // The deepest visible window under pt (this one when no child is there), or nullptr.
   virtual SWindow* HitTest(CPoint pt);
+  // The topmost enabled clickable window under pt, looking through windows that take no
+  // clicks themselves; nullptr when there is none.
+  virtual SWindow* HitTestClickable(CPoint pt);
   // Windows that take clicks; a click elsewhere goes to the nearest such ancestor.
   virtual bool IsClickable() const { return false; }
   virtual void OnMouseEnter() {}
