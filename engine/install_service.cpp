@@ -8,6 +8,7 @@
 #include "common/data_folder.h"
 #include "common/handles.h"
 #include "common/paths.h"
+#include "engine/install_thread.h"
 #include "engine/manifest_base_url.h"
 #include "engine/manifest_thread.h"
 #include "engine/service_messages.h"
@@ -50,6 +51,17 @@ bool InstallService::RequestManifest() {
   // The thread reports by message only; nothing waits for it.
   UniqueHandle thread(
       reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ManifestThread, this, 0, nullptr)));
+  return true;
+}
+
+bool InstallService::StartInstall() {
+  // The thread owns its copy of the list; a thread that cannot start takes nothing.
+  auto attempt = std::make_unique<InstallAttempt>();
+  attempt->service = this;
+  attempt->modules = modules;
+  UniqueHandle thread(reinterpret_cast<HANDLE>(
+      _beginthreadex(nullptr, 0, InstallThread, attempt.get(), 0, nullptr)));
+  if (thread) attempt.release();
   return true;
 }
 

@@ -63,8 +63,8 @@ class InstallService : public IHttpDownloadToFileCalback {
   bool Init(HWND uiWindow, InstallMode mode, const void* packageData, uint32_t packageSize);
   // Starts a manifest thread; its result arrives as WM_UI_MANIFEST_RESULT. Always true.
   bool RequestManifest();
-  // Starts an install thread on a copy of the module list (defined with the install
-  // pipeline). Always true.
+  // Starts an install thread (engine/install_thread.h) on a copy of the module list;
+  // its end arrives as WM_UI_INSTALL_FINISHED or as a failure. Always true.
   bool StartInstall();
 
   ModuleList GetModules() const;

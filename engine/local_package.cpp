@@ -2,7 +2,7 @@
 
 #include "archive/all_test_7z.h"
 #include "common/files.h"
-#include "common/paths.h"
+#include "engine/plain_file_name.h"
 
 namespace nivora {
 
@@ -16,7 +16,7 @@ bool UnpackLocalPackage(const void* data, uint32_t size, const std::wstring& fol
 }
 
 std::wstring LocalPackagePath(const std::wstring& folder, const std::wstring& url) {
-  return folder + L'\\' + FileNameOfUrl(url);
+  return folder + L'\\' + PlainFileNameOf(url);
 }
 
 }  // namespace nivora

@@ -16,8 +16,9 @@ extern const wchar_t kLocalPackageFolderName[];
 bool UnpackLocalPackage(const void* data, uint32_t size, const std::wstring& folder);
 
 // Where a file named by the manifest lies in the unpacked package: the folder, a
-// backslash and the URL's last path segment (the folder with a trailing backslash for
-// an empty URL).
+// backslash and the URL's last path segment (after its last "/" or backslash), so the
+// path never leaves the folder. The folder with a trailing backslash for an empty URL
+// and for a segment that is no plain file name (PlainFileNameOf).
 std::wstring LocalPackagePath(const std::wstring& folder, const std::wstring& url);
 
 }  // namespace nivora

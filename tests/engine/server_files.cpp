@@ -46,7 +46,8 @@ std::vector<ServedRequest> ServerFiles::Requests() const {
     while (end < log.size() && log[end] != '\n') ++end;
     Json::Value line;
     if (end > start && reader->parse(log.data() + start, log.data() + end, &line, nullptr)) {
-      requests.push_back({line["method"].asString(), line["path"].asString()});
+      requests.push_back({line["method"].asString(), line["path"].asString(),
+                          line["headers"].get("Range", "").asString()});
     }
     start = end + 1;
   }

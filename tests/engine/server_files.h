@@ -11,6 +11,7 @@ namespace nivora {
 struct ServedRequest {
   std::string method;
   std::string path;
+  std::string range;  // the Range header; empty without one (not compared)
   bool operator==(const ServedRequest& other) const {
     return method == other.method && path == other.path;
   }

@@ -72,17 +72,22 @@ void UiWindowProbe::PumpPending() {
   }
 }
 
-UiMessage UiWindowProbe::WaitFor(UINT message) {
-  auto matches = [message](const UiMessage& m) { return m.message == message; };
+bool UiWindowProbe::WaitUntil(const std::function<bool(const UiMessage&)>& ends) {
   guardExpired_ = false;
   SetTimer(window_, kGuardTimer, kGuardMilliseconds, nullptr);
   MSG msg;
-  while (std::none_of(received_.begin(), received_.end(), matches) && !guardExpired_ &&
+  while (std::none_of(received_.begin(), received_.end(), ends) && !guardExpired_ &&
          GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
   KillTimer(window_, kGuardTimer);
+  return std::any_of(received_.begin(), received_.end(), ends);
+}
+
+UiMessage UiWindowProbe::WaitFor(UINT message) {
+  auto matches = [message](const UiMessage& m) { return m.message == message; };
+  WaitUntil(matches);
   auto found = std::find_if(received_.begin(), received_.end(), matches);
   if (found == received_.end()) return UiMessage();
   UiMessage result = *found;

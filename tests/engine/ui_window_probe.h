@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace nivora {
@@ -41,6 +42,9 @@ class UiWindowProbe {
   // Pumps (blocking) until a message with this number has arrived and returns it;
   // message 0 when it has not come after a generous guard time.
   UiMessage WaitFor(UINT message);
+  // Pumps (blocking) until a received message satisfies ends; it stays among the
+  // received ones. False when none has come after the guard time.
+  bool WaitUntil(const std::function<bool(const UiMessage&)>& ends);
   // The messages received and not yet taken, oldest first; they are forgotten.
   std::deque<UiMessage> TakeReceived();
 

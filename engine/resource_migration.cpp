@@ -1,0 +1,105 @@
+#include "engine/resource_migration.h"
+
+#include <memory>
+#include <vector>
+
+#include "common/files.h"
+#include "common/paths.h"
+#include "engine/install_service.h"
+#include "engine/service_messages.h"
+#include "system/program_folder_removal.h"
+
+namespace nivora {
+namespace {
+
+bool SameFolder(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::wstring EarlierResourceFolder(const InstallService& service) {
+  if (service.legacyFound) return service.legacyResourceFolder;
+  if (service.previousFound) return service.previousEntry[kPreviousResourceFolder];
+  return std::wstring();
+}
+
+std::wstring NameOf(const std::wstring& path) {
+  const size_t separator = path.rfind(L'\\');
+  return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+// Copy first, delete after: a file whose copy failed is kept rather than lost.
+void MoveFileByCopy(const std::wstring& file, const std::wstring& folder) {
+  const std::wstring target = EnsureTrailingBackslash(folder) + NameOf(file);
+  if (CopyFileW(file.c_str(), target.c_str(), FALSE)) {
+    DeleteFileW(file.c_str());
+    return;
+  }
+  OutputDebugStringW((L"MigrateResourceFolder: copy failed, file kept: " + file).c_str());
+}
+
+// The subfolder becomes a child of target, merged with a child of the same name. The
+// shell merges by itself on Windows; where it leaves the folder in place (Wine does,
+// for an existing child, and still reports success), the entries go one by one the
+// same way, so the resources still arrive.
+void MoveFolderInto(const std::wstring& folder, const std::wstring& target) {
+  MovePath(folder, target);
+  if (!IsFolder(folder)) return;
+  const std::wstring existing = EnsureTrailingBackslash(target) + NameOf(folder);
+  std::vector<std::wstring> folders;
+  std::vector<std::wstring> files;
+  if (!IsFolder(existing) || !ListFolder(folder, folders, files)) return;
+  for (const std::wstring& inner : folders) MoveFolderInto(inner, existing);
+  for (const std::wstring& file : files) MoveFileByCopy(file, existing);
+  RemoveDirectoryW(folder.c_str());  // succeeds only when nothing was left behind
+}
+
+void ReportItem(HWND window, int done, int total, const std::wstring& item,
+                const std::wstring& resourceDir) {
+  auto report = std::make_unique<MigrationProgress>();
+  report->percent = MigrationPercent(done, total);
+  report->done = done;
+  report->total = total;
+  report->source = item;
+  report->destination = resourceDir;
+  PostRecord(window, WM_SVC_MIGRATION_PROGRESS, 0, std::move(report));
+}
+
+}  // namespace
+
+std::wstring MigrationSource(const InstallService& service) {
+  const std::wstring source = EarlierResourceFolder(service);
+  if (source.empty() || SameFolder(source, service.resourceDir)) return std::wstring();
+  if (!IsAbsoluteDrivePath(source)) {
+    OutputDebugStringW((L"MigrateResourceFolder: not a folder path, skipped: " + source).c_str());
+    return std::wstring();
+  }
+  return source;
+}
+
+void MigrateResourceFolder(const std::wstring& source, const std::wstring& resourceDir,
+                           HWND window) {
+  std::vector<std::wstring> folders;
+  std::vector<std::wstring> files;
+  ListFolder(source, folders, files);
+  const int total = static_cast<int>(folders.size() + files.size());
+  int done = 0;
+  for (const std::wstring& folder : folders) {
+    MoveFolderInto(folder, resourceDir);
+    ReportItem(window, ++done, total, folder, resourceDir);
+  }
+  for (const std::wstring& file : files) {
+    MoveFileByCopy(file, resourceDir);
+    ReportItem(window, ++done, total, file, resourceDir);
+  }
+}
+
+int MigrationPercent(int done, int total) {
+  if (total <= 0) return 0;
+  // volatile: stores round to float even where the x87 unit keeps more precision.
+  volatile float ratio = static_cast<float>(done) / static_cast<float>(total);
+  volatile float percent = ratio * 100.0f;
+  return static_cast<int>(percent);
+}
+
+}  // namespace nivora
