@@ -46,11 +46,14 @@ TEST_F(Rendered, LayeredWindowShowsWithPerPixelAlpha) {
   // The background picture is half transparent; a button on it is opaque.
   EXPECT_EQ(image.Pixel(195, 75), Argb(128, 40, 60, 80));
   EXPECT_EQ(image.Alpha(12, 12), 255);
-  // What the screen shows at the opaque button is the button.
-  HDC screen = GetDC(nullptr);
-  COLORREF onScreen = GetPixel(screen, rc.left + 12, rc.top + 12);
-  ReleaseDC(nullptr, screen);
-  EXPECT_EQ(onScreen, RGB(128, 128, 128));
+  // What the screen shows at the opaque button is the button (once X has mapped the window).
+  auto onScreen = [&] {
+    HDC screen = GetDC(nullptr);
+    COLORREF c = GetPixel(screen, rc.left + 12, rc.top + 12);
+    ReleaseDC(nullptr, screen);
+    return c;
+  };
+  EXPECT_TRUE(kittest::PumpUntil([&] { return onScreen() == RGB(128, 128, 128); })) << std::hex << onScreen();
 }
 
 TEST_F(Rendered, ButtonSkinFollowsHoverPressAndDisable) {
@@ -129,6 +132,25 @@ TEST_F(Rendered, AnimatedImageStepsThroughItsFramesUntilStopped) {
   EXPECT_EQ(PixelAt(rc.left + 5, rc.top + 5), Argb(255, 50 * stoppedAt, 100, 100));
   kittest::PumpPending();
   EXPECT_EQ(anim->GetCurrentFrame(), stoppedAt);
+}
+
+TEST_F(Rendered, DraggingTheCaptionMovesTheWindow) {
+  host_.SetWindowPos(HWND_TOPMOST, 100, 100, 0, 0, SWP_NOSIZE);
+  host_.ShowWindow(SW_SHOWNORMAL);
+  POINT c = kittest::CentreOf(host_.FindChildByName(L"cap"));
+  ASSERT_TRUE(SetCursorPos(100 + c.x, 100 + c.y));
+  SendMessageW(host_.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+  ASSERT_TRUE(SetCursorPos(100 + c.x + 30, 100 + c.y + 20));
+  SendMessageW(host_.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(c.x + 30, c.y + 20));
+  SendMessageW(host_.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(c.x + 30, c.y + 20));
+  EXPECT_EQ(host_.GetWindowRect().TopLeft(), SOUI::CPoint(130, 120));
+  // Pressing elsewhere (on a picture-less spot of the root) does not drag.
+  ASSERT_TRUE(SetCursorPos(130 + 195, 120 + 5));
+  SendMessageW(host_.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(195, 5));
+  ASSERT_TRUE(SetCursorPos(130 + 150, 120 + 50));
+  SendMessageW(host_.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(150, 50));
+  SendMessageW(host_.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(150, 50));
+  EXPECT_EQ(host_.GetWindowRect().TopLeft(), SOUI::CPoint(130, 120));
 }
 
 // --- modal loop ---
