@@ -165,13 +165,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CorruptCase>& info) { return info.param.what; });
 
 TEST_F(InstallRetryTest, ComponentConfigFileIsWrittenByTheFirstAttemptOnly) {
-  server_.SetRules(R"({"/install/packages/beta.7z": {"status": 500}})");
+  // The first attempt fails at its first download, after writing the file.
+  server_.SetRules(R"({"/install/packages/alpha.7z": {"status": 500}})");
   LoadThreeComponents();
   const std::string firstManifest = manifestText_;
   const std::wstring file = DataFolder() + L"\\widgets_config.nivo";
   ASSERT_TRUE(WriteFileBytes(file, BytesOf("an older product's file")));
   Attempt first = RunAttempt();
   ASSERT_EQ(first.end, Attempt::End::DownloadFailed);
+  EXPECT_EQ(first.failedName, L"Alpha");
   EXPECT_EQ(TextOf(file), firstManifest);
 
   // The wizard fetches the manifest again (another one now) before it retries.

@@ -67,18 +67,8 @@ TEST(MigrationSource, IsAnAbsoluteEarlierFolderOtherThanTheNewOne) {
   }
 }
 
-class ResourceMigrationTest : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    service_ = StartService();
-  }
-  void TearDown() override {
-    service_.reset();
-    EngineTest::TearDown();
-  }
-  std::unique_ptr<InstallService> service_;
-};
+// The reports go to a service window, which forwards them to the probe.
+class ResourceMigrationTest : public EngineTest {};
 
 TEST_F(ResourceMigrationTest, FileWhoseCopyFailsStaysInTheOldFolder) {
   const std::wstring old = Path(L"old");
@@ -88,7 +78,8 @@ TEST_F(ResourceMigrationTest, FileWhoseCopyFailsStaysInTheOldFolder) {
   // A folder of the file's name in the new folder makes its copy fail.
   ASSERT_TRUE(CreateFolderTree(now + L"\\blocked.txt"));
 
-  MigrateResourceFolder(old, now, service_->serviceWindow);
+  auto service = StartService();
+  MigrateResourceFolder(old, now, service->serviceWindow);
   probe_->PumpPending();
   std::deque<UiMessage> received = probe_->TakeReceived();
 
@@ -122,7 +113,8 @@ TEST_F(ResourceMigrationTest, SubfolderOfAnExistingNameIsMergedWithoutLosingAFil
   ASSERT_TRUE(WriteFileBytes(now + L"\\one\\deep\\kept.png", BytesOf("kept deep")));
   ASSERT_TRUE(CreateFolderTree(now + L"\\one\\blocked.png"));
 
-  MigrateResourceFolder(old, now, service_->serviceWindow);
+  auto service = StartService();
+  MigrateResourceFolder(old, now, service->serviceWindow);
   probe_->PumpPending();
   std::deque<UiMessage> received = probe_->TakeReceived();
   ASSERT_EQ(received.size(), 1u);
