@@ -12,7 +12,8 @@ mkdir -p "$payload" "$archives" "$crafted"
 
 fail() { echo "make_fixtures.sh: $*" >&2; exit 1; }
 
-# 7-Zip's LZMA console encoder (its -f86 switch writes lzma86), built with the host compiler.
+# 7-Zip's LZMA console encoder (its -f86 switch writes lzma86), built with the host
+# compiler (its MinGW makefile does not build from Linux).
 lzma_encoder() {
   local tools=${NIVORA_ARCHIVE_TOOLS:?} src=${NIVORA_SEVENZIP_SOURCE:?}
   mkdir -p "$tools"
