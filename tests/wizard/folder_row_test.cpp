@@ -1,0 +1,190 @@
+// The folder rows: the pickers with their leaf-folder rule, the checks with their warnings,
+// and the licence tick that shares the install button with the install folder check.
+#include <gtest/gtest.h>
+
+#include "common/files.h"
+#include "common/text.h"
+#include "support/test_env.h"
+#include "test_manifest.h"
+#include "wizard_fixture.h"
+
+namespace wizardtest {
+namespace {
+
+using FolderRowTest = WizardTest;
+
+// A drive letter mapped to a folder of the test's own for the test's lifetime.
+std::unique_ptr<testdrives::ScopedDrive> MapDrive(wchar_t preferred, const std::wstring& unixFolder,
+                                                  UINT type = DRIVE_REMOTE) {
+  wchar_t letter = preferred;
+  if (GetLogicalDrives() & (1u << (letter - L'A')) || testdrives::QueryDrive(letter).exists) {
+    letter = testdrives::UnusedDriveLetter();
+  }
+  if (letter == 0) return nullptr;
+  auto drive = std::make_unique<testdrives::ScopedDrive>(letter, type, nivora::WideToUtf8(unixFolder));
+  return drive->ok() ? std::move(drive) : nullptr;
+}
+
+struct Pick {
+  std::wstring picked;    // relative to the drive's root
+  std::wstring expected;  // the same
+  bool created;           // the expected folder was made by the wizard
+};
+
+TEST_F(FolderRowTest, PickedFoldersGetTheirLeafFolder) {
+  const std::wstring unixScratch = testenv::Var(L"NIVORA_TEST_SCRATCH");
+  ASSERT_FALSE(unixScratch.empty());
+  const std::wstring driveD = testenv::ScratchFolder() + L"\\drive_d";
+  const std::wstring driveE = testenv::ScratchFolder() + L"\\drive_e";
+  nivora::DeletePath(driveD);
+  nivora::DeletePath(driveE);
+  // Wine's file names are case-insensitive: "nivora" and "Nivora" live in different parents.
+  ASSERT_TRUE(nivora::CreateFolderTree(driveD + L"\\Games"));
+  ASSERT_TRUE(nivora::CreateFolderTree(driveD + L"\\Apps\\Nivora"));
+  ASSERT_TRUE(nivora::CreateFolderTree(driveD + L"\\Tools\\nivora"));
+  ASSERT_TRUE(nivora::CreateFolderTree(driveE));
+  ServeManifest(TestManifest());
+  StartWizard();
+  ASSERT_TRUE(WaitForModulePage());
+  auto d = MapDrive(L'D', unixScratch + L"/drive_d");
+  auto e = MapDrive(L'E', unixScratch + L"/drive_e");
+  ASSERT_TRUE(d && e);
+  const std::wstring D = d->Root();
+  const std::wstring E = e->Root();
+
+  ASSERT_TRUE(Click(L"customize"));
+  EXPECT_EQ(ConfigPage(), 1);
+  const Pick installPicks[] = {
+      {D + L"Games", D + L"Games\\Nivora", true},
+      {D + L"Apps\\Nivora", D + L"Apps\\Nivora", false},
+      {D + L"Tools\\nivora", D + L"Tools\\nivora\\Nivora", true},
+      {E, E + L"Nivora", true},
+  };
+  for (const Pick& pick : installPicks) {
+    SCOPED_TRACE(pick.picked);
+    EXPECT_NE(nivora::IsFolder(pick.expected), pick.created);
+    answerer_->ThenPick(pick.picked);
+    ASSERT_TRUE(Click(L"select_dir_button"));
+    EXPECT_EQ(InstallFolderBox(), pick.expected);
+    EXPECT_TRUE(nivora::IsFolder(pick.expected));
+    EXPECT_FALSE(Visible(L"text_choose_install_directory_warning"));
+    EXPECT_TRUE(Enabled(L"btn_next_to_choose_res_directory"));
+  }
+  Screenshot(L"page1_install_folder_row");
+
+  answerer_->Then(Answer::kCancel);
+  ASSERT_TRUE(Click(L"select_dir_button"));
+  EXPECT_EQ(InstallFolderBox(), E + L"Nivora") << "a cancelled picker changes nothing";
+
+  ASSERT_TRUE(Click(L"reback_tab11"));
+  EXPECT_EQ(ConfigPage(), 0);
+  ASSERT_TRUE(Click(L"btn_next_to_choose_res_directory"));
+  const Pick resourcePicks[] = {
+      {D + L"Games", D + L"Games\\NivoraResource", true},
+      {E, E + L"NivoraResource", true},
+  };
+  for (const Pick& pick : resourcePicks) {
+    SCOPED_TRACE(pick.picked);
+    EXPECT_NE(nivora::IsFolder(pick.expected), pick.created);
+    answerer_->ThenPick(pick.picked);
+    ASSERT_TRUE(Click(L"select_bizhidir_button"));
+    EXPECT_EQ(ResourceFolderBox(), pick.expected);
+    EXPECT_TRUE(nivora::IsFolder(pick.expected));
+    EXPECT_TRUE(Enabled(L"next1"));
+  }
+  EXPECT_EQ(answerer_->FolderDialogs(), 7);
+  EXPECT_EQ(answerer_->Unexpected(), 0);
+}
+
+TEST_F(FolderRowTest, LicenceTickAndFolderCheckEachDecideTheInstallButton) {
+  ServeManifest(TestManifest());
+  StartWizard();
+  ASSERT_TRUE(WaitForModulePage());
+  ASSERT_TRUE(Enabled(L"btn_next_to_choose_res_directory"));
+
+  ASSERT_TRUE(Click(L"check_read_info"));
+  EXPECT_FALSE(Enabled(L"btn_next_to_choose_res_directory"));
+  Screenshot(L"page1_licence_unticked");
+  ASSERT_TRUE(Click(L"btn_next_to_choose_res_directory"));
+  EXPECT_EQ(Page(), nivora::kPageModules) << "a disabled button leads nowhere";
+
+  ASSERT_TRUE(Click(L"customize"));
+  answerer_->ThenPick(testenv::ScratchFolder());
+  ASSERT_TRUE(Click(L"select_dir_button"));
+  EXPECT_EQ(InstallFolderBox(), testenv::ScratchFolder() + L"\\Nivora");
+  EXPECT_TRUE(Enabled(L"btn_next_to_choose_res_directory")) << "the folder check ran last";
+
+  ASSERT_TRUE(Click(L"reback_tab11"));
+  ASSERT_TRUE(Click(L"check_read_info"));
+  EXPECT_TRUE(Enabled(L"btn_next_to_choose_res_directory"));
+  ASSERT_TRUE(Click(L"check_read_info"));
+  EXPECT_FALSE(Enabled(L"btn_next_to_choose_res_directory"));
+}
+
+TEST_F(FolderRowTest, AutostartTickGoesToTheService) {
+  ServeManifest(TestManifest());
+  StartWizard();
+  ASSERT_TRUE(WaitForModulePage());
+  EXPECT_TRUE(service_->autoStart);
+  ASSERT_TRUE(Click(L"check_first_boot"));
+  EXPECT_FALSE(service_->autoStart);
+  ASSERT_TRUE(Click(L"check_first_boot"));
+  EXPECT_TRUE(service_->autoStart);
+}
+
+class SmallDriveTest : public FolderRowTest {
+ protected:
+  void SetUp() override {
+    FolderRowTest::SetUp();
+    const std::wstring drives = testenv::ScratchFolder() + L"\\drives";
+    nivora::Bytes reason = nivora::ReadFileBytes(drives + L"\\unavailable");
+    if (!reason.empty()) GTEST_SKIP() << "no small drive: " << std::string(reason.begin(), reason.end());
+    ASSERT_TRUE(nivora::IsFolder(drives + L"\\small")) << "the PREPARE step did not run";
+  }
+};
+
+// An earlier installation on a 1 MiB drive: both proposals fail the space test.
+TEST_F(SmallDriveTest, TooSmallDriveOpensTheFolderRowWithTheNeededSize) {
+  auto small = MapDrive(L'S', testenv::Var(L"NIVORA_TEST_SCRATCH") + L"/drives/small", DRIVE_FIXED);
+  ASSERT_TRUE(small);
+  const std::wstring program = small->Root() + L"Nivora";
+  const std::wstring resources = small->Root() + L"NivoraResource";
+  ASSERT_TRUE(nivora::CreateFolderTree(program));
+  ASSERT_TRUE(nivora::CreateFolderTree(resources));
+  records_->SetUninstallValue(L"DisplayVersion", L"2.0.1");
+  records_->SetUninstallValue(L"InstallLocation", program);
+  records_->SetProductValue(L"installBiZhiDir", resources);
+  ManifestChoices choices;
+  choices.mainUnzipSize = 5 * 1024 * 1024;
+  ServeManifest(TestManifest(choices));
+  StartWizard();
+  ASSERT_TRUE(WaitForModulePage());
+  ASSERT_TRUE(service_->previousFound);
+  EXPECT_EQ(InstallFolderBox(), program);
+
+  EXPECT_EQ(ConfigPage(), 1) << "the folder row opens by itself";
+  EXPECT_TRUE(Visible(L"icon_choose_install_directory_warning"));
+  EXPECT_TRUE(Visible(L"text_choose_install_directory_warning"));
+  EXPECT_EQ(TextOf(L"text_choose_install_directory_warning"), L"空间不足，至少需要5.00MB！");
+  EXPECT_FALSE(Enabled(L"btn_next_to_choose_res_directory"));
+  Screenshot(L"page1_small_drive_warning");
+
+  EXPECT_TRUE(Visible(L"text_choose_res_directory_warning"));
+  EXPECT_EQ(TextOf(L"text_choose_res_directory_warning"), L"空间不足，至少需要1.00GB！");
+  EXPECT_FALSE(Enabled(L"next1"));
+
+  // A usable folder clears the warning and lets the user on.
+  answerer_->ThenPick(testenv::ScratchFolder());
+  ASSERT_TRUE(Click(L"select_dir_button"));
+  EXPECT_FALSE(Visible(L"text_choose_install_directory_warning"));
+  EXPECT_EQ(TextOf(L"text_choose_install_directory_warning"), L"");
+  EXPECT_TRUE(Enabled(L"btn_next_to_choose_res_directory"));
+  ASSERT_TRUE(Click(L"reback_tab11"));
+  ASSERT_TRUE(Click(L"btn_next_to_choose_res_directory"));
+  Screenshot(L"page2_small_drive_warning");
+  ASSERT_TRUE(Click(L"next1"));
+  EXPECT_EQ(Page(), nivora::kPageResourceFolder) << "a disabled next button leads nowhere";
+}
+
+}  // namespace
+}  // namespace wizardtest

@@ -1,0 +1,249 @@
+// The install page: the slideshow, the bar's values, the retry questions and the complete
+// page with its two ways out. The first test of this program is the first slideshow of the
+// process, so its slide index starts at 0.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "common/files.h"
+#include "engine/service_messages.h"
+#include "idle_processes.h"
+#include "server/test_server_client.h"
+#include "stats/data_delivery.h"
+#include "stats/install_report.h"
+#include "support/test_env.h"
+#include "system/processes.h"
+#include "test_manifest.h"
+#include "wizard_fixture.h"
+
+namespace wizardtest {
+namespace {
+
+using namespace SOUI;
+
+const wchar_t kDownloadFailed[] = L"下载文件出错，需要重试吗？";
+const wchar_t kExtractFailed[] = L"解压文件出错，需要重试吗？";
+
+struct SlideRow {
+  const wchar_t* title;
+  const wchar_t* line1;
+  const wchar_t* line2;
+};
+
+class InstallPageTest : public WizardTest {
+ protected:
+  // From the module page into the install page with the proposed folders.
+  void StartInstalling() {
+    ASSERT_TRUE(WaitForModulePage());
+    ASSERT_TRUE(Click(L"btn_next_to_choose_res_directory"));
+    ASSERT_TRUE(Click(L"next1"));
+    ASSERT_EQ(Page(), nivora::kPageInstall);
+  }
+  bool WaitForCompletePage() {
+    return PumpUntil([&] { return Page() == nivora::kPageComplete || !dlg_->IsWindow(); }) &&
+           Page() == nivora::kPageComplete;
+  }
+  int VisibleInstallAnimation() const {
+    int shown = -1;
+    for (int i = 0; i < 4; ++i) {
+      if (Visible((L"animate_install" + std::to_wstring(i + 1)).c_str())) shown = shown == -1 ? i : 99;
+    }
+    return shown;
+  }
+  void ExpectSlogans(const SlideRow& row) {
+    EXPECT_EQ(TextOf(L"title"), row.title);
+    EXPECT_EQ(TextOf(L"textline1"), row.line1);
+    EXPECT_EQ(TextOf(L"textline2"), row.line2);
+  }
+  int BarValue() const {
+    auto* bar = dlg_->FindChildByName2<SProgress>(L"progress");
+    return bar != nullptr ? bar->GetValue() : -1;
+  }
+};
+
+// A throttled download keeps the install page up for two slideshow ticks; then the
+// install ends on the complete page.
+TEST_F(InstallPageTest, SlideshowThenCompletePage) {
+  ASSERT_TRUE(testserver::SetRules(R"({"/packages/WallPaper.7z": {"throttle": 3000}})"));
+  ServeManifest(TestManifest());
+  StartWizard();
+  StartInstalling();
+  EXPECT_EQ(VisibleInstallAnimation(), 0);
+  EXPECT_FALSE(Visible(L"btn_close")) << "no close button while installing";
+  EXPECT_EQ(Element(L"btn_min")->GetWindowRect().right, 340) << "minimise takes the corner";
+  ExpectSlogans({L"壁纸商店 海量资源下载", L"独家内嵌壁纸商店 收录海量资源", L"ACG、游戏、MMD....只有你想要的"});
+
+  ASSERT_TRUE(PumpUntil([&] { return VisibleInstallAnimation() != 0 || Page() != nivora::kPageInstall; }));
+  ASSERT_EQ(Page(), nivora::kPageInstall) << "the install ended before the first tick";
+  EXPECT_EQ(VisibleInstallAnimation(), 1);
+  ExpectSlogans({L"壁纸商店 海量资源下载", L"独家内嵌壁纸商店 收录海量资源", L"ACG、游戏、MMD....只有你想要的"});
+  Screenshot(L"page3_install");
+
+  ASSERT_TRUE(PumpUntil([&] { return VisibleInstallAnimation() != 1 || Page() != nivora::kPageInstall; }));
+  ASSERT_EQ(Page(), nivora::kPageInstall) << "the install ended before the second tick";
+  EXPECT_EQ(VisibleInstallAnimation(), 2);
+  ExpectSlogans({L"动态交互壁纸", L"采用自主研发的高性能内核", L"占用资源极低 小身板大能量"});
+  EXPECT_GT(BarValue(), 0);
+  EXPECT_LE(BarValue(), 89);
+  EXPECT_EQ(TextOf(L"text_installing"), L"正在下载文件...");
+  EXPECT_EQ(TextOf(L"text_percent"), std::to_wstring(BarValue()) + L"%");
+
+  ASSERT_TRUE(WaitForCompletePage());
+  EXPECT_EQ(BarValue(), 99) << "extraction after a download without migration";
+  EXPECT_EQ(TextOf(L"text_main_version"), L"v2.0.2");
+  EXPECT_EQ(VisibleInstallAnimation(), -1);
+  EXPECT_TRUE(Visible(L"animate_install_finished"));
+  EXPECT_TRUE(Visible(L"btn_close"));
+  EXPECT_EQ(Element(L"btn_min")->GetWindowRect().right, 310);
+  Screenshot(L"page4_complete");
+
+  // The install report waits in the delivery's queue (this program never starts its worker).
+  const auto& queue = nivora::DataDelivery::Instance().queue;
+  ASSERT_FALSE(queue.empty());
+  EXPECT_EQ(queue.back().body, nivora::BuildInstallReport(0));
+}
+
+struct Step {
+  UINT message;
+  int percent;
+};
+
+struct BarCase {
+  const char* name;
+  std::vector<Step> steps;
+  int value;
+  const wchar_t* status;
+};
+
+class ProgressTableTest : public InstallPageTest, public ::testing::WithParamInterface<BarCase> {};
+
+// The service's messages sent straight to the window, as its service window would post them.
+TEST_P(ProgressTableTest, BarShowsTheWeightedValue) {
+  ServeManifest(TestManifest());
+  StartWizard();
+  ASSERT_TRUE(WaitForModulePage());
+  for (const Step& step : GetParam().steps) {
+    LPARAM record = 0;
+    if (step.message == nivora::WM_UI_MIGRATION_PROGRESS) {
+      record = reinterpret_cast<LPARAM>(new nivora::MigrationProgress{step.percent, 1, 1, L"a", L"b"});
+    } else if (step.message == nivora::WM_UI_DOWNLOAD_PROGRESS) {
+      record = reinterpret_cast<LPARAM>(new nivora::DownloadProgress{step.percent, 1, 1, L"Main"});
+    } else {
+      record = reinterpret_cast<LPARAM>(new nivora::ExtractProgress{step.percent, 1, 1, L"Main"});
+    }
+    dlg_->SendMessage(step.message, step.message == nivora::WM_UI_MIGRATION_PROGRESS ? 0 : 1, record);
+  }
+  EXPECT_EQ(BarValue(), GetParam().value);
+  EXPECT_EQ(TextOf(L"text_percent"), std::to_wstring(GetParam().value) + L"%");
+  EXPECT_EQ(TextOf(L"text_installing"), GetParam().status);
+}
+
+constexpr UINT kMigration = nivora::WM_UI_MIGRATION_PROGRESS;
+constexpr UINT kDownload = nivora::WM_UI_DOWNLOAD_PROGRESS;
+constexpr UINT kExtract = nivora::WM_UI_EXTRACT_PROGRESS;
+const wchar_t kMigrating[] = L"正在迁移资源文件...";
+const wchar_t kDownloading[] = L"正在下载文件...";
+const wchar_t kExtracting[] = L"正在解压文件...";
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, ProgressTableTest,
+    ::testing::Values(BarCase{"MigrationFull", {{kMigration, 100}}, 30, kMigrating},
+                      BarCase{"MigrationHalf", {{kMigration, 50}}, 15, kMigrating},
+                      BarCase{"DownloadWithoutMigration", {{kDownload, 100}}, 89, kDownloading},
+                      BarCase{"DownloadAfterMigration", {{kMigration, 100}, {kDownload, 100}}, 90, kDownloading},
+                      BarCase{"DownloadHalfAfterMigration", {{kMigration, 100}, {kDownload, 50}}, 60, kDownloading},
+                      BarCase{"ExtractAfterDownload", {{kDownload, 100}, {kExtract, 100}}, 99, kExtracting},
+                      BarCase{"ExtractAlone", {{kExtract, 100}}, 99, kExtracting},
+                      BarCase{"ExtractAfterMigration", {{kMigration, 100}, {kExtract, 100}}, 100, kExtracting},
+                      BarCase{"ExtractAfterBoth", {{kMigration, 100}, {kDownload, 100}, {kExtract, 100}}, 100,
+                              kExtracting},
+                      BarCase{"ExtractHalfAfterBoth", {{kMigration, 100}, {kDownload, 100}, {kExtract, 50}}, 95,
+                              kExtracting}),
+    [](const ::testing::TestParamInfo<BarCase>& info) { return std::string(info.param.name); });
+
+TEST_F(InstallPageTest, DownloadFailureAsksAndRetriesUntilTheUserQuits) {
+  ASSERT_TRUE(testserver::SetRules(R"({"/packages/WallPaper.7z": {"drop": 100}})"));
+  ServeManifest(TestManifest());
+  answerer_->Then(Answer::kContinue);
+  answerer_->Then(Answer::kExit);
+  const size_t before = testserver::RecordedRequestsTo("/packages/WallPaper.7z").size();
+  StartWizard();
+  StartInstalling();
+  ASSERT_TRUE(PumpUntil([&] { return !dlg_->IsWindow(); }));
+  PumpFor(50);
+  EXPECT_TRUE(WizardEnded());
+  ASSERT_EQ(answerer_->Asked().size(), 2u);
+  for (const AskedBox& asked : answerer_->Asked()) EXPECT_EQ(asked.text, kDownloadFailed);
+  EXPECT_TRUE(dlg_->downloadSeen);
+  // The HEAD of the manifest, then one GET per attempt.
+  EXPECT_EQ(testserver::RecordedRequestsTo("/packages/WallPaper.7z").size() - before, 3u);
+}
+
+TEST_F(InstallPageTest, RetryAfterADownloadFailureCompletesTheInstall) {
+  ASSERT_TRUE(testserver::SetRules(R"({"/packages/WallPaper.7z": {"drop": 100}})"));
+  ServeManifest(TestManifest());
+  answerer_->Then(Answer::kContinue, [] { testserver::SetRules("{}"); });
+  StartWizard();
+  StartInstalling();
+  ASSERT_TRUE(WaitForCompletePage());
+  ASSERT_EQ(answerer_->Asked().size(), 1u);
+  EXPECT_EQ(answerer_->Asked()[0].text, kDownloadFailed);
+  EXPECT_TRUE(Visible(L"animate_install_finished"));
+}
+
+TEST_F(InstallPageTest, ExtractionFailureAsksAndEndsOnExit) {
+  ManifestChoices choices;
+  choices.wallPaperPackage = "Broken.7z";
+  ServeManifest(TestManifest(choices));
+  answerer_->Then(Answer::kContinue);
+  answerer_->Then(Answer::kCloseBox);
+  StartWizard();
+  StartInstalling();
+  ASSERT_TRUE(PumpUntil([&] { return !dlg_->IsWindow(); }));
+  PumpFor(50);
+  EXPECT_TRUE(WizardEnded());
+  ASSERT_EQ(answerer_->Asked().size(), 2u);
+  for (const AskedBox& asked : answerer_->Asked()) EXPECT_EQ(asked.text, kExtractFailed);
+}
+
+struct LeaveCase {
+  const char* name;
+  bool finish;  // the finish button, else the window's close
+};
+
+class CompletePageTest : public InstallPageTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(CompletePageTest, LeavingLaunchesOnlyThroughTheFinishButton) {
+  ServeManifest(TestManifest());
+  StartWizard();
+  StartInstalling();
+  ASSERT_TRUE(WaitForCompletePage());
+  const std::wstring installDir = service_->installDir;
+  DeleteFileW((installDir + L"\\started.txt").c_str());
+  ASSERT_FALSE(testprocs::CopyIdleProgram(installDir, L"Portal.exe").empty());
+
+  if (GetParam().finish) {
+    ASSERT_TRUE(Click(L"btn_finished"));
+  } else {
+    dlg_->SendMessage(WM_CLOSE);
+  }
+  PumpFor(50);
+  EXPECT_TRUE(WizardEnded());
+  EXPECT_TRUE(answerer_->Asked().empty()) << "no question on the last page";
+  if (GetParam().finish) {
+    const DWORD launched = testprocs::WaitForLaunchedProcess(installDir);
+    ASSERT_NE(launched, 0u) << "the product was not started";
+    nivora::KillProcess({L"Portal.exe"});
+  } else {
+    PumpFor(3000);
+    EXPECT_FALSE(nivora::FileSizeOf(installDir + L"\\started.txt") > 0);
+    EXPECT_FALSE(nivora::IsAnyProcessRunning({L"Portal.exe"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CompletePageTest,
+                         ::testing::Values(LeaveCase{"Finish", true}, LeaveCase{"Close", false}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace wizardtest

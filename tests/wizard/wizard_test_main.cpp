@@ -1,0 +1,25 @@
+// The window kit set up once for the whole test program, exactly as the installer does.
+#include <windows.h>
+#include <ole2.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "ui/wizard_kit.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  OleInitialize(nullptr);
+  int result = 1;
+  {
+    nivora::WizardKit kit(GetModuleHandleW(nullptr));
+    if (kit.Ready()) {
+      result = RUN_ALL_TESTS();
+    } else {
+      std::fprintf(stderr, "the window kit could not load the UI resources\n");
+    }
+  }
+  OleUninitialize();
+  return result;
+}

@@ -1,0 +1,208 @@
+// The main window's start page, page flow, ticks, stop loop, install start, close and finish.
+#include "ui/main_dlg.h"
+
+#include <shlobj.h>
+
+#include <vector>
+
+#include "common/paths.h"
+#include "engine/embedded_package.h"
+#include "system/default_folders.h"
+#include "system/processes.h"
+#include "system/product_launch.h"
+#include "ui/msg_box.h"
+#include "ui/test_adapter_flex.h"
+
+namespace nivora {
+
+using namespace SOUI;
+
+namespace {
+
+const wchar_t kUpgradeText[] = L"立即升级";
+const wchar_t kConnectionQuestion[] = L"无法连接到服务器，确定要退出安装吗？";
+const wchar_t kRunningQuestion[] = L"检测到Nivora正在运行，确定要强制关闭并继续安装吗？";
+const wchar_t kCloseQuestion[] = L"正在安装中，确定要退出吗？";
+const wchar_t kInstallFolderName[] = L"Nivora";
+// Module indices travel as signed 8-bit values.
+constexpr size_t kMaxListedModules = 128;
+constexpr DWORD kAfterKillWaitMs = 200;
+
+}  // namespace
+
+CMainDlg::CMainDlg(InstallService& service) : SHostWnd(L"LAYOUT:xml_mainwnd"), service_(service) {}
+
+BOOL CMainDlg::OnInitDialog(HWND, LPARAM) {
+  FindElements();
+  const EmbeddedPackage package = FindEmbeddedPackage(SApplication::getSingleton().GetInstance());
+  service_.Init(m_hWnd, package.mode, package.data, package.size);
+  if ((service_.legacyFound || service_.previousFound) && installButton_ != nullptr) {
+    installButton_->SetWindowText(kUpgradeText);
+  }
+  SetTimer(kMinStartPageTimer, kMinStartPageMs);
+  service_.RequestManifest();
+  return 0;
+}
+
+void CMainDlg::FindElements() {
+  progress_ = FindChildByName2<SProgress>(L"progress");
+  percentText_ = FindChildByName2<SStatic>(L"text_percent");
+  statusText_ = FindChildByName2<SStatic>(L"text_installing");
+  pageTabs_ = FindChildByName2<STabCtrl>(L"tab_main");
+  optionTabs_ = FindChildByName2<STabCtrl>(L"tab_config");
+  licenceTick_ = FindChildByName2<SCheckBox>(L"check_read_info");
+  autoStartTick_ = FindChildByName2<SCheckBox>(L"check_first_boot");
+  installFolderBox_ = FindChildByID2<SEdit>(1000);
+  resourceFolderBox_ = FindChildByID2<SEdit>(1011);
+  installButton_ = FindChildByName2<SButton>(L"btn_next_to_choose_res_directory");
+  nextButton_ = FindChildByName2<SButton>(L"next1");
+  requestAnimation_ = FindChildByName2<SAnimateImgWnd>(L"animate_request_install_menifest");
+  const wchar_t* installAnimationNames[] = {L"animate_install1", L"animate_install2", L"animate_install3",
+                                            L"animate_install4"};
+  for (size_t i = 0; i < installAnimations_.size(); ++i) {
+    installAnimations_[i] = FindChildByName2<SAnimateImgWnd>(installAnimationNames[i]);
+  }
+  finishedAnimation_ = FindChildByName2<SAnimateImgWnd>(L"animate_install_finished");
+  closeButton_ = FindChildByName2<SButton>(L"btn_close");
+  minButton_ = FindChildByName2<SButton>(L"btn_min");
+}
+
+void CMainDlg::OnTimer(UINT_PTR timerId) {
+  if (timerId == kMinStartPageTimer) {
+    OnMinTimeElapsed();
+  } else if (timerId == kSlideshowTimer) {
+    OnSlideshowTick();
+  } else {
+    SetMsgHandled(FALSE);
+  }
+}
+
+void CMainDlg::OnMinTimeElapsed() {
+  minTimeElapsed = true;
+  KillTimer(kMinStartPageTimer);
+  if (manifestReady) ShowModulePage();
+}
+
+LRESULT CMainDlg::OnManifestResult(UINT, WPARAM wParam, LPARAM) {
+  if (wParam != 0) {
+    manifestReady = true;
+    if (minTimeElapsed) ShowModulePage();
+    return 0;
+  }
+  if (AskToContinue(m_hWnd, kConnectionQuestion)) {
+    service_.RequestManifest();
+  } else {
+    DestroyWindow();
+  }
+  return 0;
+}
+
+void CMainDlg::ShowModulePage() {
+  if (requestAnimation_ != nullptr) {
+    requestAnimation_->Stop();
+    requestAnimation_->SetVisible(false, true);
+  }
+  FillModuleList();
+  SelectMainPage(kPageModules);
+  ProposeFolders();
+  CheckInstallFolder();
+  CheckResourceFolder();
+  if (SWindow* version = FindChildByName(L"text_main_version")) {
+    version->SetWindowText(L"v" + service_.GetMainVersion());
+  }
+}
+
+void CMainDlg::FillModuleList() {
+  const ModuleList modules = service_.GetModules();
+  ModuleIndexList indices;
+  // An index beyond 8 signed bits would name another module: such modules stay off the list.
+  for (size_t i = 0; i < modules.size() && i < kMaxListedModules; ++i) {
+    if (!modules[i].hidden) indices.push_back(static_cast<int8_t>(i));
+  }
+  auto* list = FindChildByName2<SListView>(L"download_listview");
+  if (list == nullptr) return;
+  SAutoRefPtr<CTestAdapterFlex> adapter;
+  adapter.Attach(new CTestAdapterFlex(indices, service_));
+  list->SetAdapter(adapter);
+}
+
+void CMainDlg::ProposeFolders() {
+  std::wstring installFolder;
+  std::wstring resourceFolder;
+  if (service_.legacyFound) {
+    installFolder = service_.legacyProgramFolder;
+    resourceFolder = service_.legacyResourceFolder;
+  } else if (service_.previousFound) {
+    installFolder = service_.previousEntry[kPreviousProgramFolder];
+    resourceFolder = service_.previousEntry[kPreviousResourceFolder];
+  } else {
+    installFolder = EnsureTrailingBackslash(GetAppDataPath()) + kInstallFolderName;
+    SHCreateDirectory(nullptr, installFolder.c_str());
+    resourceFolder = DefaultResourceFolder();
+    SHCreateDirectory(nullptr, resourceFolder.c_str());
+  }
+  if (installFolderBox_ != nullptr) installFolderBox_->SetWindowText(installFolder);
+  if (resourceFolderBox_ != nullptr) resourceFolderBox_->SetWindowText(resourceFolder);
+}
+
+void CMainDlg::SelectMainPage(int page) {
+  if (pageTabs_ != nullptr) pageTabs_->SetCurSel(page);
+}
+
+void CMainDlg::SelectConfigPage(int page) {
+  if (optionTabs_ != nullptr) optionTabs_->SetCurSel(page);
+}
+
+void CMainDlg::OnLicenceTick() {
+  if (installButton_ != nullptr && licenceTick_ != nullptr) {
+    installButton_->EnableWindow(licenceTick_->IsChecked(), true);
+  }
+}
+
+void CMainDlg::OnAutoStartTick() {
+  if (autoStartTick_ != nullptr) service_.SetAutoStart(autoStartTick_->IsChecked());
+}
+
+void CMainDlg::OnStartInstall() {
+  if (!StopRunningProduct()) return;
+  if (installFolderBox_ != nullptr) service_.SetInstallDir(installFolderBox_->GetWindowText());
+  if (resourceFolderBox_ != nullptr) service_.SetResourceDir(resourceFolderBox_->GetWindowText());
+  SelectMainPage(kPageInstall);
+  StartSlideshow();
+  ShowCaptionForInstall(true);
+  service_.StartInstall();
+}
+
+bool CMainDlg::StopRunningProduct() {
+  std::vector<std::wstring> names;
+  if (service_.legacyFound) {
+    names = service_.GetLegacyKillList();
+  } else if (service_.previousFound) {
+    names = service_.GetKillList();
+  } else {
+    return true;
+  }
+  while (IsAnyProcessRunning(names)) {
+    if (!AskToContinue(m_hWnd, kRunningQuestion)) {
+      DestroyWindow();
+      return false;
+    }
+    KillProcess(names);
+    Sleep(kAfterKillWaitMs);
+  }
+  return true;
+}
+
+void CMainDlg::OnClose() {
+  const bool lastPage = pageTabs_ == nullptr || pageTabs_->GetCurSel() == pageTabs_->GetItemCount() - 1;
+  if (lastPage || !AskToContinue(m_hWnd, kCloseQuestion)) DestroyWindow();
+}
+
+void CMainDlg::OnMinimize() { SendMessage(WM_SYSCOMMAND, SC_MINIMIZE); }
+
+void CMainDlg::OnFinish() {
+  LaunchProduct(service_.installDir);
+  DestroyWindow();
+}
+
+}  // namespace nivora

@@ -1,0 +1,61 @@
+#include "ui/wizard_kit.h"
+
+#include "ui/named_id_table.h"
+#include "ui/skin_new_scrollbar.h"
+
+namespace nivora {
+
+using namespace SOUI;
+
+namespace {
+
+const wchar_t kDecoderName[] = L"imgdecoder-gdip";
+const wchar_t kSystemResourceLibrary[] = L"soui-sys-resource.dll";
+
+// The decoder factory the name asks for; the names are tried in the kit's order, and a
+// name that matches none gives no factory.
+void CreateDecoderFactory(const std::wstring& decoderName, IImgDecoderFactory** factory) {
+  const wchar_t* const known[] = {L"imgdecoder-wic", L"imgdecoder-stb", L"imgdecoder-png", L"imgdecoder-gdip"};
+  for (const wchar_t* name : known) {
+    if (decoderName == name) {
+      CreateImgDecoderFactory(name, factory);
+      return;
+    }
+  }
+}
+
+// The kit's optional system resources, taken over and let go of at once.
+void LoadSystemResources(SApplication& app) {
+  HMODULE library = LoadLibraryW(kSystemResourceLibrary);
+  if (library == nullptr) return;
+  SAutoRefPtr<IResProvider> provider;
+  provider.Attach(new SResProviderPE());
+  provider->Init(library);
+  app.LoadSystemNamedResource(provider);
+  FreeLibrary(library);
+}
+
+}  // namespace
+
+WizardKit::WizardKit(HINSTANCE instance) : decoderName_(std::make_unique<std::wstring>(kDecoderName)) {
+  render_.Attach(new SRenderFactory_GDI());
+  CreateDecoderFactory(*decoderName_, &decoder_);
+  render_->SetImgDecoderFactory(decoder_);
+  app_ = std::make_unique<SApplication>(render_, instance, L"SOUIHOST", SObjectDefaultRegister());
+  app_->RegisterObjectFactory(TplSObjectFactory<SSkinNewScrollbar>(), false);
+  LoadSystemResources(*app_);
+  resources_.Attach(new SResProviderPE());
+  resources_->Init(instance);
+  app_->InitXmlNamedID(kNamedIds, kNamedIdCount, false);
+  ready_ = app_->AddResProvider(resources_, L"uidef:xml_init");
+}
+
+WizardKit::~WizardKit() {
+  app_.reset();
+  resources_.Reset();
+  render_.Reset();
+  decoder_.Reset();
+  decoderName_.reset();
+}
+
+}  // namespace nivora
