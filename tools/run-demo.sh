@@ -1,30 +1,37 @@
 #!/usr/bin/env bash
-# README command 1: builds the installer and runs it under Wine in a throwaway prefix —
-# on your display when there is one, otherwise under Xvfb (with a screenshot).
+# README command 1, the main job: installs what is missing, builds the installer for the
+# demo's loopback servers, serves the sample product with nginx (reports go to the project's
+# collector) and runs the real wizard under Wine in a fresh prefix -- on your display when
+# there is one, otherwise on a private Xvfb, clicked through with xdotool. It prints where
+# the product landed, the registry records, the report received, and saves a screenshot of
+# each page under build/demo-x86_64/run/screenshots.
+#
+#   tools/run-demo.sh [--auto]      --auto: click through even on your own display
+#
+# NIVORA_DEMO_PORT (default 18080) moves the install server; the collector takes the next port.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
+port=${NIVORA_DEMO_PORT:-18080}
+[[ "$port" =~ ^[0-9]+$ ]] && [ "$port" -ge 1 ] && [ "$port" -le 65534 ] || { echo "not a port: $port" >&2; exit 2; }
+base_url="http://127.0.0.1:$port/install/"
+stats_url="http://127.0.0.1:$((port + 1))/statistical/put/nivoraInstall"
+build="$repo/build/demo-x86_64"
+state="$build/server"
+
 tools/setup.sh
-tools/build.sh x86_64-w64-mingw32
 
-demo="$repo/build/demo"
-rm -rf "$demo"; mkdir -p "$demo/home"
-export WINEPREFIX="$demo/prefix" HOME="$demo/home" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-wine64=$(dpkg -L wine64 | grep -E '/wine64$' | head -n1)
-xvfb_pid=
-if [ -z "${DISPLAY:-}" ]; then
-  export DISPLAY=:77
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & xvfb_pid=$!
-  sleep 1
-fi
-cleanup() { wineserver -k 2>/dev/null || true; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
-trap cleanup EXIT
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-x86_64-w64-mingw32.cmake" -DNIVORA_BUILD_TESTS=OFF \
+  -DNIVORA_INSTALL_BASE_URL="$base_url" -DNIVORA_STATS_URL="$stats_url" \
+  -DNIVORA_SAMPLE_BASE_URL="$base_url" >/dev/null
+cmake --build "$build" --target installer sample_product -j"$(nproc)"
 
-"$wine64" build/x86_64-w64-mingw32/app/installer.exe &
-installer=$!
-if [ -n "$xvfb_pid" ]; then
-  sleep 8
-  import -window root "$demo/screenshot.png" && echo "screenshot: $demo/screenshot.png"
-  xdotool key Return 2>/dev/null || true
-fi
-wait "$installer" || true
+# A server left over from an interrupted demo is stopped first.
+tools/server/serve-sample.sh stop "$port" "$state" >/dev/null
+rm -f "$state/reports.jsonl" "$state/access.log"
+tools/server/serve-sample.sh start "$build/sample/www" "$port" "$state"
+trap 'tools/server/serve-sample.sh stop "$port" "$state" >/dev/null' EXIT
+
+python3 tests/e2e/demo_wizard.py --source "$repo" --installer "$build/app/installer.exe" \
+  --server-state "$state" --work "$build/run" "$@"

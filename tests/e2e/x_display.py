@@ -1,0 +1,122 @@
+"""The X display the wizard shows on: the session's own, or an Xvfb started for the run.
+
+Pictures come from ImageMagick's `import`, pointer and windows from `xdotool`.
+"""
+
+import os
+import subprocess
+import time
+
+from png_image import Image
+
+
+def display_reachable(display):
+    """True when an X server answers on the display."""
+    if not display:
+        return False
+    result = subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=display),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
+    return result.returncode == 0
+
+
+def _free_display_number(first=160, last=260):
+    for n in range(first, last):
+        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
+            return n
+    raise RuntimeError("no free X display number between :%d and :%d" % (first, last))
+
+
+class XDisplay:
+    """An X display; start() makes a private Xvfb, attach() uses one that runs already."""
+
+    def __init__(self, name, process=None):
+        self.name = name
+        self._process = process
+        self.width, self.height = self._geometry()
+
+    @classmethod
+    def attach(cls, name):
+        return cls(name)
+
+    @classmethod
+    def start(cls, log_path, size="1024x768x24"):
+        for _ in range(5):
+            name = ":%d" % _free_display_number()
+            log = open(log_path, "ab")
+            process = subprocess.Popen(["Xvfb", name, "-screen", "0", size, "-nolisten", "tcp"],
+                                       stdout=log, stderr=log)
+            log.close()
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline and process.poll() is None:
+                if display_reachable(name):
+                    return cls(name, process)
+                time.sleep(0.2)
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+        raise RuntimeError("Xvfb did not start (see %s)" % log_path)
+
+    @property
+    def private(self):
+        return self._process is not None
+
+    def stop(self):
+        if self._process is not None and self._process.poll() is None:
+            self._process.terminate()
+            try:
+                self._process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self._process.kill()
+                self._process.wait()
+
+    def env(self):
+        return dict(os.environ, DISPLAY=self.name)
+
+    def run(self, *args, check=True):
+        result = subprocess.run(list(args), env=self.env(), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=60)
+        if check and result.returncode != 0:
+            raise RuntimeError("%s failed: %s" % (" ".join(args), result.stderr.decode(errors="replace")))
+        return result.stdout.decode("utf-8", errors="replace")
+
+    def _geometry(self):
+        width, height = self.run("xdotool", "getdisplaygeometry").split()
+        return int(width), int(height)
+
+    def capture(self):
+        """The whole screen as it is now."""
+        raw = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "rgb:-"],
+                             env=self.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                             timeout=60, check=True).stdout
+        return Image.from_rgb(self.width, self.height, raw)
+
+    def windows_named(self, title):
+        """Ids of the visible windows whose title is exactly title."""
+        out = self.run("xdotool", "search", "--onlyvisible", "--name", "^%s$" % title, check=False)
+        return [int(line) for line in out.split()]
+
+    def visible_windows(self):
+        out = self.run("xdotool", "search", "--onlyvisible", "--name", ".*", check=False)
+        return [int(line) for line in out.split()]
+
+    def window_geometry(self, window):
+        """(x, y, width, height) of the window on the screen."""
+        values = {}
+        for line in self.run("xdotool", "getwindowgeometry", "--shell", str(window)).splitlines():
+            key, _, value = line.partition("=")
+            values[key] = int(value) if value.lstrip("-").isdigit() else value
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def click(self, x, y):
+        self.run("xdotool", "mousemove", str(x), str(y))
+        time.sleep(0.3)  # the window sees the pointer arrive (hover) before the press
+        self.run("xdotool", "click", "1")
+
+    def move_pointer(self, x, y):
+        self.run("xdotool", "mousemove", str(x), str(y))
+
+    def type_text(self, text):
+        self.run("xdotool", "type", "--delay", "30", text)
+
+    def key(self, *keys):
+        self.run("xdotool", "key", *keys)
