@@ -2,6 +2,8 @@
 // and the licence tick that shares the install button with the install folder check.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "common/files.h"
 #include "common/text.h"
 #include "support/test_env.h"
@@ -26,12 +28,34 @@ std::unique_ptr<testdrives::ScopedDrive> MapDrive(wchar_t preferred, const std::
 }
 
 struct Pick {
-  std::wstring picked;    // relative to the drive's root
-  std::wstring expected;  // the same
-  bool created;           // the expected folder was made by the wizard
+  std::wstring picked;
+  std::wstring expected;
+  bool created;  // the expected folder was made by the wizard
 };
 
-TEST_F(FolderRowTest, PickedFoldersGetTheirLeafFolder) {
+struct FolderRow {
+  const wchar_t* pickButton;
+  const wchar_t* onwardButton;
+  bool install;  // the install folder row, else the resource folder row
+};
+
+class FolderPickTest : public FolderRowTest {
+ protected:
+  // Picks each folder in the row's dialog and checks what the row then shows.
+  void ExpectPicks(const FolderRow& row, const std::vector<Pick>& picks) {
+    for (const Pick& pick : picks) {
+      SCOPED_TRACE(pick.picked);
+      EXPECT_NE(nivora::IsFolder(pick.expected), pick.created);
+      answerer_->ThenPick(pick.picked);
+      ASSERT_TRUE(Click(row.pickButton));
+      EXPECT_EQ(row.install ? InstallFolderBox() : ResourceFolderBox(), pick.expected);
+      EXPECT_TRUE(nivora::IsFolder(pick.expected));
+      EXPECT_TRUE(Enabled(row.onwardButton));
+    }
+  }
+};
+
+TEST_F(FolderPickTest, PickedFoldersGetTheirLeafFolder) {
   const std::wstring unixScratch = testenv::Var(L"NIVORA_TEST_SCRATCH");
   ASSERT_FALSE(unixScratch.empty());
   const std::wstring driveD = testenv::ScratchFolder() + L"\\drive_d";
@@ -54,22 +78,14 @@ TEST_F(FolderRowTest, PickedFoldersGetTheirLeafFolder) {
 
   ASSERT_TRUE(Click(L"customize"));
   EXPECT_EQ(ConfigPage(), 1);
-  const Pick installPicks[] = {
-      {D + L"Games", D + L"Games\\Nivora", true},
-      {D + L"Apps\\Nivora", D + L"Apps\\Nivora", false},
-      {D + L"Tools\\nivora", D + L"Tools\\nivora\\Nivora", true},
-      {E, E + L"Nivora", true},
-  };
-  for (const Pick& pick : installPicks) {
-    SCOPED_TRACE(pick.picked);
-    EXPECT_NE(nivora::IsFolder(pick.expected), pick.created);
-    answerer_->ThenPick(pick.picked);
-    ASSERT_TRUE(Click(L"select_dir_button"));
-    EXPECT_EQ(InstallFolderBox(), pick.expected);
-    EXPECT_TRUE(nivora::IsFolder(pick.expected));
-    EXPECT_FALSE(Visible(L"text_choose_install_directory_warning"));
-    EXPECT_TRUE(Enabled(L"btn_next_to_choose_res_directory"));
-  }
+  const FolderRow installRow{L"select_dir_button", L"btn_next_to_choose_res_directory", true};
+  ExpectPicks(installRow, {
+                              {D + L"Games", D + L"Games\\Nivora", true},
+                              {D + L"Apps\\Nivora", D + L"Apps\\Nivora", false},
+                              {D + L"Tools\\nivora", D + L"Tools\\nivora\\Nivora", true},
+                              {E, E + L"Nivora", true},
+                          });
+  EXPECT_FALSE(Visible(L"text_choose_install_directory_warning"));
   Screenshot(L"page1_install_folder_row");
 
   answerer_->Then(Answer::kCancel);
@@ -79,19 +95,11 @@ TEST_F(FolderRowTest, PickedFoldersGetTheirLeafFolder) {
   ASSERT_TRUE(Click(L"reback_tab11"));
   EXPECT_EQ(ConfigPage(), 0);
   ASSERT_TRUE(Click(L"btn_next_to_choose_res_directory"));
-  const Pick resourcePicks[] = {
-      {D + L"Games", D + L"Games\\NivoraResource", true},
-      {E, E + L"NivoraResource", true},
-  };
-  for (const Pick& pick : resourcePicks) {
-    SCOPED_TRACE(pick.picked);
-    EXPECT_NE(nivora::IsFolder(pick.expected), pick.created);
-    answerer_->ThenPick(pick.picked);
-    ASSERT_TRUE(Click(L"select_bizhidir_button"));
-    EXPECT_EQ(ResourceFolderBox(), pick.expected);
-    EXPECT_TRUE(nivora::IsFolder(pick.expected));
-    EXPECT_TRUE(Enabled(L"next1"));
-  }
+  const FolderRow resourceRow{L"select_bizhidir_button", L"next1", false};
+  ExpectPicks(resourceRow, {
+                               {D + L"Games", D + L"Games\\NivoraResource", true},
+                               {E, E + L"NivoraResource", true},
+                           });
   EXPECT_EQ(answerer_->FolderDialogs(), 7);
   EXPECT_EQ(answerer_->Unexpected(), 0);
 }

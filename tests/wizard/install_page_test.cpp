@@ -161,23 +161,45 @@ INSTANTIATE_TEST_SUITE_P(
                               kExtracting}),
     [](const ::testing::TestParamInfo<BarCase>& info) { return std::string(info.param.name); });
 
-TEST_F(InstallPageTest, DownloadFailureAsksAndRetriesUntilTheUserQuits) {
-  ASSERT_TRUE(testserver::SetRules(R"({"/packages/WallPaper.7z": {"drop": 100}})"));
-  ServeManifest(TestManifest());
+struct FailureCase {
+  const char* name;
+  const char* rules;
+  const char* wallPaperPackage;
+  Answer lastAnswer;  // after one 继续安装
+  const wchar_t* question;
+  size_t wallPaperRequests;  // the manifest's HEAD, then one GET per attempt
+};
+
+class FailureQuestionTest : public InstallPageTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureQuestionTest, AsksAfterEveryFailedAttemptUntilTheUserQuits) {
+  const FailureCase& c = GetParam();
+  ASSERT_TRUE(testserver::SetRules(c.rules));
+  ManifestChoices choices;
+  choices.wallPaperPackage = c.wallPaperPackage;
+  ServeManifest(TestManifest(choices));
   answerer_->Then(Answer::kContinue);
-  answerer_->Then(Answer::kExit);
-  const size_t before = testserver::RecordedRequestsTo("/packages/WallPaper.7z").size();
+  answerer_->Then(c.lastAnswer);
+  const std::string package = std::string("/packages/") + c.wallPaperPackage;
+  const size_t before = testserver::RecordedRequestsTo(package).size();
   StartWizard();
   StartInstalling();
   ASSERT_TRUE(PumpUntil([&] { return !dlg_->IsWindow(); }));
   PumpFor(50);
   EXPECT_TRUE(WizardEnded());
   ASSERT_EQ(answerer_->Asked().size(), 2u);
-  for (const AskedBox& asked : answerer_->Asked()) EXPECT_EQ(asked.text, kDownloadFailed);
+  for (const AskedBox& asked : answerer_->Asked()) EXPECT_EQ(asked.text, c.question);
   EXPECT_TRUE(dlg_->downloadSeen);
-  // The HEAD of the manifest, then one GET per attempt.
-  EXPECT_EQ(testserver::RecordedRequestsTo("/packages/WallPaper.7z").size() - before, 3u);
+  EXPECT_EQ(testserver::RecordedRequestsTo(package).size() - before, c.wallPaperRequests);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailureQuestionTest,
+    ::testing::Values(FailureCase{"DownloadExit", R"({"/packages/WallPaper.7z": {"drop": 100}})", "WallPaper.7z",
+                                  Answer::kExit, kDownloadFailed, 3},
+                      // The broken package has its full size, so the retry does not fetch it again.
+                      FailureCase{"ExtractionBoxClosed", "{}", "Broken.7z", Answer::kCloseBox, kExtractFailed, 2}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(InstallPageTest, RetryAfterADownloadFailureCompletesTheInstall) {
   ASSERT_TRUE(testserver::SetRules(R"({"/packages/WallPaper.7z": {"drop": 100}})"));
@@ -189,21 +211,6 @@ TEST_F(InstallPageTest, RetryAfterADownloadFailureCompletesTheInstall) {
   ASSERT_EQ(answerer_->Asked().size(), 1u);
   EXPECT_EQ(answerer_->Asked()[0].text, kDownloadFailed);
   EXPECT_TRUE(Visible(L"animate_install_finished"));
-}
-
-TEST_F(InstallPageTest, ExtractionFailureAsksAndEndsOnExit) {
-  ManifestChoices choices;
-  choices.wallPaperPackage = "Broken.7z";
-  ServeManifest(TestManifest(choices));
-  answerer_->Then(Answer::kContinue);
-  answerer_->Then(Answer::kCloseBox);
-  StartWizard();
-  StartInstalling();
-  ASSERT_TRUE(PumpUntil([&] { return !dlg_->IsWindow(); }));
-  PumpFor(50);
-  EXPECT_TRUE(WizardEnded());
-  ASSERT_EQ(answerer_->Asked().size(), 2u);
-  for (const AskedBox& asked : answerer_->Asked()) EXPECT_EQ(asked.text, kExtractFailed);
 }
 
 struct LeaveCase {
