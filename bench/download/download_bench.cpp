@@ -3,12 +3,12 @@
 // working set (which must not grow with the file's size).
 //   download_bench.exe URL WINDOWS_PATH
 #include <windows.h>
-#include <psapi.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "bench/common/process_memory.h"
 #include "common/files.h"
 #include "net/http_download_to_file.h"
 
@@ -27,13 +27,6 @@ class LastProgress : public nivora::IHttpDownloadToFileCalback {
   int64_t downloaded_ = 0;
   int32_t percent_ = 0;
 };
-
-size_t PeakWorkingSet() {
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof(counters);
-  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) return 0;
-  return counters.PeakWorkingSetSize;
-}
 
 }  // namespace
 
@@ -60,6 +53,6 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("bytes=%lld seconds=%.3f mib_per_s=%.1f reports=%lld last_percent=%d "
               "peak_working_set=%zu\n",
               static_cast<long long>(bytes), seconds, bytes / seconds / 1048576.0,
-              static_cast<long long>(progress.reports_), progress.percent_, PeakWorkingSet());
+              static_cast<long long>(progress.reports_), progress.percent_, nivora::PeakWorkingSet());
   return 0;
 }

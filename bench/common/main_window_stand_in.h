@@ -1,0 +1,45 @@
+// A hidden window that stands in for the wizard's main window: it receives the install
+// service's WM_UI_* messages on the benchmark's main thread, frees their records and
+// counts them, and says when an awaited stage has ended.
+#ifndef NIVORA_BENCH_COMMON_MAIN_WINDOW_STAND_IN_H
+#define NIVORA_BENCH_COMMON_MAIN_WINDOW_STAND_IN_H
+
+#include <windows.h>
+
+#include <map>
+
+namespace nivora {
+
+// How an awaited stage ended.
+enum class StageEnd { kSucceeded, kFailed, kTimedOut };
+
+class MainWindowStandIn {
+ public:
+  MainWindowStandIn();
+  ~MainWindowStandIn();
+  MainWindowStandIn(const MainWindowStandIn&) = delete;
+  MainWindowStandIn& operator=(const MainWindowStandIn&) = delete;
+
+  HWND Handle() const { return window_; }
+
+  // Runs the message loop until `message` arrives (success), a WM_UI_* message reports
+  // a failure (wParam 0 of a result or progress message), or the guard time has passed.
+  StageEnd WaitFor(UINT message, unsigned guardSeconds);
+  // WM_UI_* messages received so far, by number.
+  const std::map<UINT, long long>& Counts() const { return counts_; }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void Receive(UINT message, WPARAM wParam, LPARAM lParam);
+  void End(StageEnd end);
+
+  HWND window_ = nullptr;
+  UINT awaited_ = 0;
+  bool ended_ = false;
+  StageEnd end_ = StageEnd::kTimedOut;
+  std::map<UINT, long long> counts_;
+};
+
+}  // namespace nivora
+
+#endif
