@@ -4,23 +4,12 @@
 //   extract_bench.exe ARCHIVE DESTINATION
 // The extractor's item traces go to standard output; the figures go to standard error.
 #include <windows.h>
-#include <psapi.h>
 
 #include <chrono>
 #include <cstdio>
 
 #include "archive/all_test_7z.h"
-
-namespace {
-
-size_t PeakWorkingSet() {
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof(counters);
-  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) return 0;
-  return counters.PeakWorkingSetSize;
-}
-
-}  // namespace
+#include "bench/common/process_memory.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 3) {
@@ -36,6 +25,6 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "extraction failed\n");
     return 1;
   }
-  std::fprintf(stderr, "seconds=%.3f peak_working_set=%zu\n", seconds, PeakWorkingSet());
+  std::fprintf(stderr, "seconds=%.3f peak_working_set=%zu\n", seconds, nivora::PeakWorkingSet());
   return 0;
 }

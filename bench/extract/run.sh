@@ -4,22 +4,22 @@
 #   (a) big.7z    one ~500 MB LZMA2 archive of mixed data      goal: ratio >= 0.95
 #   (b) small.7z  20,000 small files                           goal: ratio >= 0.9
 # Runs alternate (ours, peer, ours, peer, ...) so drifts of the machine hit both. Prints
-# each run, the medians, their ratio (peer time / our time: above 1 means we are faster)
-# and our peak working set.
+# each run, the medians, the ratio (peer time / our time, the median of the back-to-back
+# pairs: above 1 means we are faster) and our peak working set.
 #
 #   bench/extract/run.sh [--runs N] [--exe extract_bench.exe] [--peer 7zz.exe] [--cache DIR]
 #
 # The archives are made once into the cache folder (default ~/.cache/nivora-bench/extract,
 # outside the repository) by make_data.sh. Without --exe the program is taken from
-# $NIVORA_BUILD_DIR/bench/extract/ when it is there, otherwise built (x86_64, Release) in a
-# private build folder under /tmp.
+# $NIVORA_BUILD_DIR/bench/extract/ (default build/x86_64-w64-mingw32, as tools/build.sh
+# makes it) when it is there, otherwise built (x86_64, Release) in a private build folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-source_dir=$(cd "$here/../.." && pwd)
+. "$here/../common/bench.sh"
 
 runs=3
 exe=
-peer=${NIVORA_DEPS_DIR:-$HOME/.cache/nivora-deps}/x86_64-w64-mingw32/peers/7zz.exe
+peer=$(bench_peer 7zz.exe)
 cache=${NIVORA_BENCH_CACHE:-$HOME/.cache/nivora-bench}/extract
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -31,52 +31,19 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-wine64=$(dpkg -L wine64 2>/dev/null | grep -E '/wine64$' | head -1)
-[ -x "$wine64" ] || { echo "wine64 loader not found (package wine64)" >&2; exit 1; }
-command -v 7zz >/dev/null || { echo "7zz not found (package 7zip)" >&2; exit 1; }
-[ -f "$peer" ] || { echo "peer $peer missing: tools/setup.sh builds it" >&2; exit 1; }
+bench_find_wine64
+bench_require 7zz 7zip
+[ -f "$peer" ] || bench_die "peer $peer missing: tools/setup.sh builds it"
 
-work=$(mktemp -d /tmp/nivora-extract-bench.XXXXXX)
-wineserver_started=
-cleanup() {
-  [ -n "$wineserver_started" ] && WINEPREFIX=$work/prefix wineserver -k 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_make_work extract-bench
+work=$bench_work
 
-build_bench() {
-  local build=/tmp/nivora-extract-bench-build
-  mkdir -p "$build/wrapper"
-  # Only what the program needs (common, archive and this folder), so that other parts
-  # of the tree cannot break the benchmark's build.
-  cat >"$build/wrapper/CMakeLists.txt" <<CMAKE
-cmake_minimum_required(VERSION 3.20)
-project(nivora_extract_bench LANGUAGES C CXX)
-set(CMAKE_CXX_STANDARD 17)
-set(CMAKE_CXX_STANDARD_REQUIRED ON)
-set(CMAKE_BUILD_TYPE Release)
-add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
-add_link_options(-static)
-list(APPEND CMAKE_MODULE_PATH $source_dir/cmake)
-include(settings)
-include(dependencies)
-add_subdirectory($source_dir/common common)
-target_include_directories(nivora_common PUBLIC $source_dir)
-add_subdirectory($source_dir/archive archive)
-add_subdirectory($source_dir/bench/extract extract)
-CMAKE
-  cmake -S "$build/wrapper" -B "$build" -G Ninja -DNIVORA_BUILD_TESTS=OFF \
-    -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchain-x86_64-w64-mingw32.cmake" >"$work/build.log" 2>&1 &&
-    cmake --build "$build" --target extract_bench -j2 >>"$work/build.log" 2>&1 ||
-    { cat "$work/build.log" >&2; exit 1; }
-  exe=$build/extract/extract_bench.exe
-}
-
-if [ -z "$exe" ] && [ -n "${NIVORA_BUILD_DIR:-}" ] && [ -f "$NIVORA_BUILD_DIR/bench/extract/extract_bench.exe" ]; then
-  exe=$NIVORA_BUILD_DIR/bench/extract/extract_bench.exe
+built=${NIVORA_BUILD_DIR:-$bench_source_dir/build/x86_64-w64-mingw32}/bench/extract/extract_bench.exe
+if [ -z "$exe" ] && [ -f "$built" ]; then
+  exe=$built
 fi
-[ -n "$exe" ] || build_bench
+# Only what the program needs (common, archive and this folder).
+[ -n "$exe" ] || exe=$(bench_private_build extract extract_bench archive)
 
 # --- the archives, made once ----------------------------------------------------------
 mkdir -p "$cache"
@@ -86,69 +53,86 @@ if [ ! -f "$cache/big.7z" ] || [ ! -f "$cache/small.7z" ]; then
 fi
 
 # --- a private Wine prefix with a resident wineserver ---------------------------------
-export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-mkdir -p "$HOME" "$WINEPREFIX" "$work/out"
-wineserver -p &
-wineserver_started=1
-"$wine64" wineboot -i >/dev/null 2>&1 || true
+bench_start_wine "$work"
+wine64=$bench_wine64
+mkdir -p "$work/out"
 
-winpath() { echo "Z:${1//\//\\}"; }
-now() { date +%s.%N; }
+# Runs a command and writes the largest resident set of its process (KiB, as Linux
+# counts it, Wine included) to FILE: the one memory figure both programs have.
+measured() {  # measured FILE COMMAND...
+  local file=$1; shift
+  python3 -c 'import resource, subprocess, sys
+code = subprocess.call(sys.argv[2:])
+open(sys.argv[1], "w").write("%d\n" % resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
+sys.exit(code)' "$file" "$@"
+}
 manifest() { find "$1" -type f -printf '%s\n' | awk '{ n++; s += $1 } END { print n + 0, s + 0 }'; }
 
-# run_ours|run_peer ARCHIVE EXPECTED_MANIFEST: prints "SECONDS [figures]"; checks the output.
+# run_ours|run_peer ARCHIVE EXPECTED_MANIFEST: prints "SECONDS RSS_KIB [figures]"; checks
+# the output.
 run_ours() {
   local out=$work/out/ours start end figures
   rm -rf "$out"
-  start=$(now)
+  start=$(bench_now)
   # The item traces go to a regular file, as when the output is captured: on a character
   # device such as /dev/null the C runtime leaves standard output unbuffered and writes
   # it one byte at a time, which measures Wine's console path rather than extraction.
-  figures=$("$wine64" "$exe" "$(winpath "$1")" "$(winpath "$out")" 2>&1 >"$work/ours-traces.txt") ||
-    { echo "our extraction failed: $figures" >&2; exit 1; }
-  end=$(now)
-  [ "$(manifest "$out")" = "$2" ] || { echo "our extraction is incomplete" >&2; exit 1; }
+  figures=$(measured "$work/rss" "$wine64" "$exe" "$(bench_winpath "$1")" "$(bench_winpath "$out")" \
+             2>&1 >"$work/ours-traces.txt") ||
+    bench_die "our extraction failed: $figures"
+  end=$(bench_now)
+  [ "$(manifest "$out")" = "$2" ] || bench_die "our extraction is incomplete"
   rm -rf "$out" "$work/ours-traces.txt"
-  echo "$(echo "$end - $start" | bc -l) $figures"
+  echo "$(echo "$end - $start" | bc -l) $(cat "$work/rss") $figures"
 }
 run_peer() {
   local out=$work/out/peer start end
   rm -rf "$out"
-  start=$(now)
-  "$wine64" "$peer" x -y -bso0 -bsp0 "-o$(winpath "$out")" "$(winpath "$1")" >/dev/null
-  end=$(now)
-  [ "$(manifest "$out")" = "$2" ] || { echo "peer extraction is incomplete" >&2; exit 1; }
+  start=$(bench_now)
+  measured "$work/rss" "$wine64" "$peer" x -y -bso0 -bsp0 "-o$(bench_winpath "$out")" "$(bench_winpath "$1")" >/dev/null
+  end=$(bench_now)
+  [ "$(manifest "$out")" = "$2" ] || bench_die "peer extraction is incomplete"
   rm -rf "$out"
-  echo "$end - $start" | bc -l
+  echo "$(echo "$end - $start" | bc -l) $(cat "$work/rss")"
 }
-median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
 echo "ours: $exe"
 echo "peer: $peer"
 echo "$runs runs each, alternating; wall clock including the Wine start (~0.1 s with a resident wineserver)"
-summary=()
+rows=()
 for set in big small; do
   archive=$cache/$set.7z
   expected=$(cat "$cache/$set.manifest")
+  goal=0.95; [ "$set" = small ] && goal=0.9
   cat "$archive" >/dev/null  # into the page cache before the first run
   echo "--- $set.7z: $(($(stat -c %s "$archive") / 1048576)) MiB, unpacks to ${expected% *} files, $((${expected#* } / 1048576)) MiB"
-  ours_times=() peer_times=() peaks=()
+  ours_times=() peer_times=() pair_ratios=() peaks=() ours_rss=() peer_rss=()
   for i in $(seq "$runs"); do
-    read -r seconds figures < <(run_ours "$archive" "$expected")
-    peak=$(sed -n 's/.*peak_working_set=\([0-9]*\).*/\1/p' <<<"$figures")
-    ours_times+=("$seconds") peaks+=("$peak")
-    printf 'run %d  ours %8.3f s  peak working set %6s KiB   (%s)\n' "$i" "$seconds" "$((peak / 1024))" "$figures"
-    seconds=$(run_peer "$archive" "$expected")
-    peer_times+=("$seconds")
-    printf 'run %d  peer %8.3f s\n' "$i" "$seconds"
+    read -r seconds rss figures < <(run_ours "$archive" "$expected")
+    peak=$(bench_figure "$figures" peak_working_set)
+    ours_times+=("$seconds") peaks+=("$peak") ours_rss+=("$rss")
+    printf 'run %d  ours %8.3f s  peak working set %6s KiB  max RSS %6s KiB   (%s)\n' \
+      "$i" "$seconds" "$((peak / 1024))" "$rss" "$figures"
+    read -r seconds rss < <(run_peer "$archive" "$expected")
+    peer_times+=("$seconds") peer_rss+=("$rss")
+    # The pair ran back to back, under the same load.
+    pair_ratios+=("$(bench_calc "$seconds / ${ours_times[-1]}")")
+    printf 'run %d  peer %8.3f s                             max RSS %6s KiB   pair ratio %s\n' \
+      "$i" "$seconds" "$rss" "${pair_ratios[-1]}"
   done
-  ours_median=$(median "${ours_times[@]}")
-  peer_median=$(median "${peer_times[@]}")
-  max_peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
-  ratio=$(echo "scale=3; $peer_median / $ours_median" | bc -l)
-  goal=0.95; [ "$set" = small ] && goal=0.9
-  echo "ours median $ours_median s, peer median $peer_median s, ratio (peer/ours) $ratio   goal >= $goal"
-  summary+=("$set.7z: ratio $ratio (goal >= $goal), ours $ours_median s, peer $peer_median s, our peak working set $((max_peak / 1024)) KiB")
+  ours_median=$(bench_median "${ours_times[@]}")
+  peer_median=$(bench_median "${peer_times[@]}")
+  ratio=$(bench_median "${pair_ratios[@]}")
+  max_peak=$(bench_max "${peaks[@]}")
+  max_ours_rss=$(bench_max "${ours_rss[@]}")
+  max_peer_rss=$(bench_max "${peer_rss[@]}")
+  echo "ours median $ours_median s, peer median $peer_median s; ratio (peer/ours): median of pairs $ratio, of medians $(bench_calc "$peer_median / $ours_median")   goal >= $goal"
+  echo "our peak working set: $((max_peak / 1024)) KiB; max RSS ours $max_ours_rss KiB, peer $max_peer_rss KiB (goal: ours <= peer + 10%)"
+  rows+=("$(bench_row "extract $set.7z (${expected% *} files), seconds" "$ours_median" "$peer_median" \
+    "$ratio" ">= $goal" "$ratio >= $goal")")
+  # Items stream into their files: our memory is the engine's, as in the peer.
+  rows+=("$(bench_row "extract $set.7z, max RSS (KiB)" "$max_ours_rss" "$max_peer_rss" \
+    "$(bench_calc "$max_ours_rss / $max_peer_rss")" "<= 1.1" "$max_ours_rss <= $max_peer_rss * 1.1")")
 done
-echo "=== summary"
-printf '%s\n' "${summary[@]}"
+echo "---"
+printf '%s\n' "${rows[@]}"
