@@ -101,9 +101,6 @@ class Run:
 
     # --- common walks and checks -----------------------------------------------------------
 
-    def ticks(self, shot, count=3):
-        return [self.driver.tick_state(shot, self.driver.module_tick_rect(i)) for i in range(count)]
-
     def walk_to_install(self, process):
         """From the module page through the folder page to the install page."""
         self.driver.click("btn_next_to_choose_res_directory")
@@ -174,16 +171,25 @@ def case_fresh(run):
     driver.wait_main_window(process=process)
     driver.save_window_shot(driver.capture(), "page0-start")
     shot = driver.wait_page(1, process=process)
-    checks.equal("module list ticks (WallPaper, Fadeout, Dock) at first", run.ticks(shot), [True, False, False])
+    checks.equal("module list ticks (WallPaper, Fadeout, Dock) at first", driver.module_ticks(shot), [True, False, False])
     checks.true("install button enabled", driver.button_enabled(shot, "btn_next_to_choose_res_directory"))
+    checks.true("licence and autostart ticked", driver.check_box_ticked(shot, "check_read_info")
+                and driver.check_box_ticked(shot, "check_first_boot"))
+    install_enabled = lambda shot: driver.button_enabled(shot, "btn_next_to_choose_res_directory")
+    driver.click("check_read_info")
+    licence = driver.watch(lambda shot: (driver.check_box_ticked(shot, "check_read_info"), install_enabled(shot)),
+                           lambda value: value == (False, False))
+    checks.equal("unticking the licence disables the install button", licence, (False, False))
+    driver.save_window_shot(driver.capture(), "page1-licence-unticked")
+    driver.click("check_read_info")
+    checks.true("ticking it again enables it", driver.watch(install_enabled, bool))
     checks.true("install folder proposed and created", os.path.isdir(run.unix(run.world.default_install_folder)))
     checks.true("resource folder proposed and created", os.path.isdir(run.unix(run.world.default_resource_folder)))
     driver.click_module(1)
-    time.sleep(1)
-    shot = driver.capture()
-    checks.equal("a click ticks Fadeout", run.ticks(shot), [True, True, False])
+    checks.equal("a click ticks Fadeout", driver.watch(driver.module_ticks, lambda t: t[1]), [True, True, False])
     driver.click("customize")
-    time.sleep(3)
+    checks.true("自定义 shows the install folder row",
+                driver.watch(lambda shot: driver.element_shown(shot, "select_dir_button"), bool))
     driver.save_window_shot(driver.capture(), "page1-install-folder-row")
     driver.click("reback_tab11")
     driver.wait_page(1, process=process)
@@ -249,17 +255,16 @@ def case_upgrade(run):
     process = run.start_installer()
     driver.wait_main_window(process=process)
     shot = driver.wait_page(1, process=process)
-    checks.equal("installed components locked and ticked (WallPaper, Fadeout, Dock)", run.ticks(shot),
+    checks.equal("installed components locked and ticked (WallPaper, Fadeout, Dock)", driver.module_ticks(shot),
                  [True, False, True])
+    # Clicks are handled in order: once the Fadeout click shows, the Dock click has been handled.
     driver.click_module(2)
-    time.sleep(1)
-    checks.equal("a click on the locked Dock leaves it ticked", run.ticks(driver.capture()), [True, False, True])
     driver.click_module(1)
-    time.sleep(1)
-    checks.equal("a click on the unlocked Fadeout ticks it", run.ticks(driver.capture()), [True, True, True])
+    ticks = driver.watch(driver.module_ticks, lambda t: t[1])
+    checks.equal("a click on the locked Dock leaves it ticked, one on Fadeout ticks it", ticks, [True, True, True])
     driver.click_module(1)
-    time.sleep(1)
-    checks.equal("a second click unticks it", run.ticks(driver.capture()), [True, False, True])
+    ticks = driver.watch(driver.module_ticks, lambda t: not t[1])
+    checks.equal("a second click unticks Fadeout", ticks, [True, False, True])
 
     run.walk_to_install(process)
     box = driver.wait_message_box(process=process)
@@ -327,9 +332,10 @@ def case_legacy(run):
     process = run.start_installer()
     driver.wait_main_window(process=process)
     shot = driver.wait_page(1, process=process)
-    checks.equal("the 1.x components are locked and ticked", run.ticks(shot), [True, True, True])
+    checks.equal("the 1.x components are locked and ticked", driver.module_ticks(shot), [True, True, True])
     driver.click("check_first_boot")
-    time.sleep(1)
+    autostart = driver.watch(lambda shot: driver.check_box_ticked(shot, "check_first_boot"), lambda ticked: not ticked)
+    checks.true("autostart unticked", not autostart)
     driver.click("btn_next_to_choose_res_directory")
     driver.wait_page(2, process=process)
     driver.click("select_bizhidir_button")

@@ -69,3 +69,29 @@ def best_state(screen, rect, states, columns=None):
     scores = [similarity(screen, rect, state, columns) for state in states]
     best = max(range(len(scores)), key=lambda i: scores[i])
     return best, scores[best]
+
+
+def _mean_colour(image, mask, columns, premultiply):
+    """Mean RGB of image over the pixels where mask is (nearly) opaque, within columns."""
+    total, count = [0.0, 0.0, 0.0], 0
+    for y in range(min(image.height, mask.height)):
+        for start, end in columns:
+            for x in range(start, min(end, image.width, mask.width)):
+                if mask.pixel(x, y)[3] <= 200:
+                    continue
+                r, g, b, a = image.pixel(x, y)
+                weight = a / 255.0 if premultiply else 1.0
+                total = [total[0] + r * weight, total[1] + g * weight, total[2] + b * weight]
+                count += 1
+    return [t / count for t in total] if count else [0.0, 0.0, 0.0]
+
+
+def nearest_state_by_colour(screen, rect, states, columns):
+    """Index of the state whose colours (over black, as the dark window nearly is) are closest
+    to the screen's inside the skin's opaque body: states of one shape differ in colour only
+    (a button's disabled look is its grey pill)."""
+    crop = screen.crop(rect.left, rect.top, rect.width, rect.height)
+    seen = _mean_colour(crop, states[0], columns, False)
+    distances = [sum((a - b) ** 2 for a, b in zip(seen, _mean_colour(state, states[0], columns, True)))
+                 for state in states]
+    return min(range(len(states)), key=lambda i: distances[i])

@@ -112,9 +112,6 @@ class XDisplay:
         time.sleep(0.3)  # the window sees the pointer arrive (hover) before the press
         self.run("xdotool", "click", "1")
 
-    def move_pointer(self, x, y):
-        self.run("xdotool", "mousemove", str(x), str(y))
-
     def type_text(self, text):
         self.run("xdotool", "type", "--delay", "30", text)
 
