@@ -19,6 +19,7 @@ import time
 
 from e2e_world import PRODUCT_KEY, RUN_KEY, UNINSTALL_KEY, World
 from product_checks import files_below
+from shell_link import read_shell_link
 from wizard_driver import WizardDriver, WizardError
 
 
@@ -68,7 +69,11 @@ def show_results(world, state):
     show_folder(world, "resource folder", resource_dir)
     show_folder(world, "data folder", world.data_folder)
     link = world.desktop_link
-    log("desktop shortcut: %s" % (link if os.path.exists(link) else "(none)"))
+    if os.path.exists(link):
+        target = read_shell_link(link)["target"]
+        log("desktop shortcut: %s\\Desktop\\nivora.lnk -> %s" % (world.user_windows_folder, target))
+    else:
+        log("desktop shortcut: (none)")
 
     log("\n== registry records (32-bit view)")
     for key in (UNINSTALL_KEY, PRODUCT_KEY, RUN_KEY):
@@ -116,7 +121,9 @@ def main(argv):
         process = world.start_program(path)
         if interactive:
             log("the wizard is on your display %s: click it through; it ends with 立即体验" % world.display.name)
-            driver.record_pages(process)
+            driver.wait_main_window(process=process)
+            driver.save_window_shot(driver.capture(), "page0-start")
+            driver.record_pages(process, shown=[0])
         else:
             click_through(driver, process)
             wait_for_report(args.server_state)

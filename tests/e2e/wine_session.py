@@ -29,6 +29,11 @@ class WineSession:
         self.display = display
         self.wine64 = wine64 or find_wine64()
         self.env = dict(os.environ)
+        # X clients find their cookie through HOME unless XAUTHORITY says where: keep the
+        # user's own for their display, as HOME changes below.
+        cookie = os.path.join(os.path.expanduser("~"), ".Xauthority")
+        if "XAUTHORITY" not in self.env and os.path.exists(cookie):
+            self.env["XAUTHORITY"] = cookie
         self.env.update({
             "WINEPREFIX": self.prefix, "HOME": self.home, "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
             "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=", "DISPLAY": display.name,

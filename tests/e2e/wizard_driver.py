@@ -160,10 +160,11 @@ class WizardDriver:
         raise WizardError("page %d (%s) not shown within %d s; the screen shows page %s (%s)"
                           % (page, PAGE_NAMES[page], timeout, seen, self.save_screen("page%d" % page)))
 
-    def record_pages(self, process, poll=1.0):
+    def record_pages(self, process, shown=(), poll=1.0):
         """While someone else clicks: saves a screenshot of every page (and message box) the
-        wizard shows, until the installer ends. Returns the pages seen, in order."""
-        seen, last, streak, boxes = [], None, 0, set()
+        wizard shows after the pages already shown, until the installer ends. Returns the
+        pages seen, in order."""
+        seen, last, streak, boxes = list(shown), None, 0, set()
         while process.poll() is None:
             try:
                 for window in self.display.windows_named(BOX_TITLE):
