@@ -34,7 +34,7 @@ Behaviours (faults) are chosen per request path, from data, in two ways that com
           "/packages/*.7z": {"throttle": 100000, "drop": 5000}}
      A key is an exact path (query excluded) or an fnmatch pattern; an exact key wins,
      otherwise the first matching pattern in file order.
-  2. A path prefix /_fault/SPEC/REST, where SPEC is a comma-separated list of NAME or
+  2. A path prefix /_fault/FAULTS/REST, where FAULTS is a comma-separated list of NAME or
      NAME=VALUE (VALUE percent-decoded) and REST is the file served:
          /_fault/drop=1000/pkg.bin           first 1000 bytes of DIR/pkg.bin, then close
          /_fault/stall=0,norange/pkg.bin     headers, then silence
@@ -110,12 +110,12 @@ def parse_behaviours(items, source):
 
 
 def prefix_behaviours(path):
-    """(behaviours, rest of the path) of a /_fault/SPEC/REST path; ({}, path) otherwise."""
+    """(behaviours, rest of the path) of a /_fault/FAULTS/REST path; ({}, path) otherwise."""
     if not path.startswith(FAULT_PREFIX):
         return {}, path
-    spec, _, rest = path[len(FAULT_PREFIX):].partition("/")
+    faults, _, rest = path[len(FAULT_PREFIX):].partition("/")
     items = []
-    for part in filter(None, spec.split(",")):
+    for part in filter(None, faults.split(",")):
         name, has_value, value = part.partition("=")
         items.append((name, urllib.parse.unquote(value) if has_value else True))
     return parse_behaviours(items, path), "/" + rest
