@@ -5,6 +5,9 @@
 # ratios and the result rows that bench/run-all.sh collects). Cleanups registered here
 # run in reverse order when the script exits, however it exits.
 
+# Failures inside $(...) end the script too.
+shopt -s inherit_errexit
+
 bench_source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 bench_die() { echo "$(basename "$0"): $*" >&2; exit 1; }
@@ -155,6 +158,20 @@ CMAKE
       cmake --build "$build" --target "$target" -j2; } >"$build/build.log" 2>&1 ||
     { cat "$build/build.log" >&2; bench_die "building $target failed"; }
   echo "$build/$name/$target.exe"
+}
+
+# Builds TARGETs of the whole tree (Release, no tests) for TRIPLE in
+# ${NIVORA_BENCH_BUILD:-/tmp/nivora-bench-build}/TRIPLE, incrementally; sets
+# bench_tree to that folder.
+bench_tree_build() {  # bench_tree_build TRIPLE TARGET...
+  local triple=$1
+  shift
+  bench_tree=${NIVORA_BENCH_BUILD:-/tmp/nivora-bench-build}/$triple
+  mkdir -p "$bench_tree"
+  { cmake -S "$bench_source_dir" -B "$bench_tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIVORA_BUILD_TESTS=OFF \
+      -DCMAKE_TOOLCHAIN_FILE="$bench_source_dir/cmake/toolchain-$triple.cmake" &&
+      cmake --build "$bench_tree" --target "$@" -j2; } >"$bench_tree/bench-build.log" 2>&1 ||
+    { tail -30 "$bench_tree/bench-build.log" >&2; bench_die "building $* for $triple failed"; }
 }
 
 # --- figures --------------------------------------------------------------------------------

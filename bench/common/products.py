@@ -30,6 +30,7 @@ product on a port of its own.
 """
 
 import argparse
+import fcntl
 import json
 import os
 import shutil
@@ -215,6 +216,14 @@ KINDS = {
 
 
 def make(kind, cache, sevenzip):
+    os.makedirs(cache, exist_ok=True)
+    # Two benchmarks started together must not make the same product at once.
+    with open(os.path.join(cache, kind + ".lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        return make_locked(kind, cache, sevenzip)
+
+
+def make_locked(kind, cache, sevenzip):
     folder = os.path.join(cache, kind)
     stamp = os.path.join(folder, "stamp")
     www = os.path.join(folder, "www")
@@ -242,7 +251,8 @@ def product_folder(www, base_url):
 def serve(cached, base_url, www):
     source = product_folder(os.path.join(cached, "www"), PLACEHOLDER_BASE_URL)
     target = product_folder(www, base_url)
-    os.makedirs(target, exist_ok=True)
+    shutil.rmtree(target, ignore_errors=True)  # links only: the cache stays as it is
+    os.makedirs(target)
     for name in os.listdir(source):
         if name != MANIFEST_NAME:
             os.symlink(os.path.join(source, name), os.path.join(target, name))

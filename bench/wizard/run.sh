@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# UI responsiveness benchmark: the wizard (wizard_bench.exe: the installer's own window,
+# kit and resources) installs the benchmark product (~300 MB of packages in 5
+# components) from a local nginx under wine64 on a private X display, while a probe
+# thread posts a stamped message to the main window every 10 ms and a hook on the UI
+# thread notes how long each waited in the queue. Prints, per run, the longest wait from
+# the click on "next1" to the complete page. Goal: < 50 ms (median of the runs).
+#
+#   bench/wizard/run.sh [--runs N] [--exe wizard_bench.exe] [--cache DIR]
+#
+# The product is made once into the cache folder (default ~/.cache/nivora-bench).
+# Without --exe the program is built (x86_64, Release) with the whole tree in
+# ${NIVORA_BENCH_BUILD:-/tmp/nivora-bench-build}/x86_64-w64-mingw32.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../common/bench.sh"
+
+runs=2
+exe=
+cache=${NIVORA_BENCH_CACHE:-$HOME/.cache/nivora-bench}
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs=$2; shift 2 ;;
+    --exe) exe=$2; shift 2 ;;
+    --cache) cache=$2; shift 2 ;;
+    *) echo "usage: $0 [--runs N] [--exe PATH] [--cache DIR]" >&2; exit 2 ;;
+  esac
+done
+
+bench_find_wine64
+bench_require 7zz 7zip
+bench_make_work wizard-bench
+work=$bench_work
+if [ -z "$exe" ]; then
+  bench_tree_build x86_64-w64-mingw32 wizard_bench
+  exe=$bench_tree/bench/wizard/wizard_bench.exe
+fi
+
+products=$bench_source_dir/bench/common/products.py
+cached=$(python3 "$products" make whole "$cache")
+bench_serve "$work/www" "$work/nginx"
+base_url=http://127.0.0.1:$bench_port/install/
+python3 "$products" serve "${cached%/www}" "$base_url" "$work/www"
+cat "$work"/www/install/packages/* >/dev/null  # into the page cache before the first run
+bench_start_display
+bench_start_wine "$work"
+wine64=$bench_wine64
+
+clear_wine_temp() {
+  find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d -path '*/AppData/Local/Temp' \
+    -exec find {} -mindepth 1 -delete \; 2>/dev/null || true
+}
+
+echo "ours: $exe"
+echo "product: $(du -shL "$work/www/install/packages" | cut -f1) of packages from nginx on 127.0.0.1:$bench_port; $runs runs"
+waits=()
+for i in $(seq "$runs"); do
+  folder=$work/run
+  rm -rf "$folder"; mkdir -p "$folder"
+  clear_wine_temp
+  # The extractor's traces and libcurl's go to files (the windowed installer has no console).
+  "$wine64" "$exe" "$(bench_winpath "$folder/data")" "$base_url" "$(bench_winpath "$folder/install")" \
+    "$(bench_winpath "$folder/resource")" >"$work/wizard.out" 2>"$work/wizard.log" ||
+    { tail -5 "$work/wizard.log" >&2; bench_die "the wizard's installation failed"; }
+  line=$(grep -a '^longest_wait_ms=' "$work/wizard.out" | tail -1)
+  waits+=("$(bench_figure "$line" longest_wait_ms)")
+  printf 'run %d  longest wait %7s ms   (%s)\n' "$i" "${waits[-1]}" "$line"
+done
+clear_wine_temp
+median=$(bench_median "${waits[@]}")
+echo "---"
+echo "longest wait of the UI thread while installing: median $median ms, worst $(bench_max "${waits[@]}") ms   goal < 50 ms"
+bench_row "UI responsiveness while installing, longest wait (ms)" "$median" - - "< 50" "$median < 50"

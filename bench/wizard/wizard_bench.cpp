@@ -1,0 +1,153 @@
+// The wizard installing a product while a probe measures how long its user-interface
+// thread takes to answer a posted message. The window is the installer's own (the kit,
+// the resources and CMainDlg as the entry point sets them up); the bench works it as a
+// user would: it waits for the module page, ticks every module, clicks "install", puts
+// its folders into the boxes and clicks "next1". The figures cover the installation,
+// from that click until the UI thread takes WM_UI_INSTALL_FINISHED, and separately up to
+// the complete page.
+//   wizard_bench.exe DATA_FOLDER BASE_URL INSTALL_FOLDER RESOURCE_FOLDER
+#include <windows.h>
+#include <ole2.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+#include "bench/common/process_memory.h"
+#include "bench/common/product_state.h"
+#include "bench/wizard/responsiveness_probe.h"
+#include "engine/install_service.h"
+#include "engine/service_messages.h"
+#include "kit/souistd.h"
+#include "ui/main_dlg.h"
+#include "ui/wizard_kit.h"
+
+namespace {
+
+using namespace SOUI;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::seconds kPatience(3600);
+
+// Runs the message loop until done() holds; false when the window went away or the
+// patience ran out.
+bool PumpUntil(nivora::CMainDlg& dialog, const std::function<bool()>& done) {
+  const auto start = Clock::now();
+  while (!done()) {
+    if (!dialog.IsWindow() || Clock::now() - start > kPatience) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return false;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  return true;
+}
+
+void PumpFor(nivora::CMainDlg& dialog, std::chrono::milliseconds span) {
+  const auto end = Clock::now() + span;
+  PumpUntil(dialog, [&] { return Clock::now() >= end; });
+}
+
+int Page(nivora::CMainDlg& dialog) {
+  auto* tabs = dialog.FindChildByName2<STabCtrl>(L"tab_main");
+  return tabs != nullptr ? tabs->GetCurSel() : -1;
+}
+
+bool Sliding(SWindow* root) {
+  if (root->IsClass(STabCtrl::GetClassName()) && static_cast<STabCtrl*>(root)->IsAnimating()) return true;
+  for (int i = 0; i < root->GetChildrenCount(); ++i) {
+    if (Sliding(root->GetChild(i))) return true;
+  }
+  return false;
+}
+
+// A left click in the middle of the named element, as the mouse would give it.
+bool Click(nivora::CMainDlg& dialog, const wchar_t* name) {
+  PumpUntil(dialog, [&] { return !Sliding(dialog.GetRoot()); });
+  SWindow* element = dialog.FindChildByName(name);
+  if (element == nullptr || !element->IsVisible(true)) return false;
+  const CRect rect = element->GetWindowRect();
+  const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  SendMessageW(dialog.m_hWnd, WM_MOUSEMOVE, 0, at);
+  SendMessageW(dialog.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(dialog.m_hWnd, WM_LBUTTONUP, 0, at);
+  return true;
+}
+
+bool SetBoxText(nivora::CMainDlg& dialog, int id, const wchar_t* text) {
+  SWindow* box = dialog.FindChildByID(id);
+  if (box == nullptr) return false;
+  box->SetWindowText(text);
+  return true;
+}
+
+// Returns the process's exit code; prints the figures on success.
+int RunWizard(HINSTANCE instance, wchar_t** argv) {
+  nivora::WizardKit kit(instance);
+  if (!kit.Ready()) {
+    std::fprintf(stderr, "the UI resources did not load\n");
+    return 1;
+  }
+  nivora::InstallService& service = nivora::InstallService::Instance();
+  nivora::CMainDlg dialog(service);
+  dialog.Create(GetActiveWindow(), 0, 0, 0, 0);
+  dialog.SendMessage(WM_INITDIALOG);
+  dialog.CenterWindow();
+  dialog.ShowWindow(SW_SHOWNORMAL);
+  nivora::ResponsivenessProbe probe(dialog.m_hWnd, nivora::WM_UI_INSTALL_FINISHED);
+
+  if (!PumpUntil(dialog, [&] { return Page(dialog) == nivora::kPageModules; })) {
+    std::fprintf(stderr, "the module page did not come\n");
+    return 1;
+  }
+  const int modules = static_cast<int>(service.GetModules().size());
+  for (int i = 0; i < modules; ++i) service.SetModuleSelected(i, true);
+  if (!Click(dialog, L"btn_next_to_choose_res_directory") ||
+      !PumpUntil(dialog, [&] { return Page(dialog) == nivora::kPageResourceFolder; }) ||
+      !SetBoxText(dialog, 1000, argv[3]) || !SetBoxText(dialog, 1011, argv[4])) {
+    std::fprintf(stderr, "the folder page did not come\n");
+    return 1;
+  }
+  PumpFor(dialog, std::chrono::milliseconds(500));
+  const double startupLongestMs = probe.LongestWaitMs();
+
+  probe.Restart();
+  const auto start = Clock::now();
+  if (!Click(dialog, L"next1") ||
+      !PumpUntil(dialog, [&] { return Page(dialog) == nivora::kPageComplete; })) {
+    std::fprintf(stderr, "the installation did not reach the complete page\n");
+    return 1;
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("longest_wait_ms=%.1f behind_message=0x%X samples=%lld seconds=%.3f modules=%d "
+              "with_complete_page_ms=%.1f behind_message=0x%X startup_longest_wait_ms=%.1f "
+              "peak_working_set=%zu\n",
+              probe.LongestWaitMs(), probe.LongestWaitBehind(), probe.Answered(), seconds, modules,
+              probe.OverallLongestWaitMs(), probe.OverallLongestWaitBehind(), startupLongestMs,
+              nivora::PeakWorkingSet());
+  std::fflush(stdout);
+  dialog.DestroyWindow();
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: wizard_bench DATA_FOLDER BASE_URL INSTALL_FOLDER RESOURCE_FOLDER\n");
+    return 2;
+  }
+  if (!nivora::ResetProductState(argv[1], argv[2])) {
+    std::fprintf(stderr, "cannot prepare the data folder\n");
+    return 1;
+  }
+  OleInitialize(nullptr);
+  CoInitialize(nullptr);
+  const int exitCode = RunWizard(GetModuleHandleW(nullptr), argv);
+  CoUninitialize();
+  OleUninitialize();
+  return exitCode;
+}
