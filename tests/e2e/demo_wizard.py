@@ -35,8 +35,8 @@ def click_through(driver, process):
     driver.click("btn_next_to_choose_res_directory")
     driver.wait_page(2, process=process)
     driver.click("next1")
-    driver.wait_page(3, process=process)
-    driver.wait_page(4, process=process, timeout=600)
+    if driver.wait_pages((3, 4), process=process)[0] == 3:
+        driver.wait_page(4, process=process, timeout=600)
 
 
 def wait_for_report(state, timeout=30):

@@ -16,7 +16,6 @@ landed on disk, in the registry (32-bit view) and at the report collector.
 """
 
 import argparse
-import datetime
 import glob
 import json
 import os
@@ -24,6 +23,7 @@ import shutil
 import sys
 import time
 import traceback
+import urllib.parse
 
 from e2e_world import DESKTOP_MENU_KEY, PRODUCT_KEY, RUN_KEY, UNINSTALL_KEY, World
 from install_server import InstallServer, free_port_pair, generate_sample, require_free_ports
@@ -108,8 +108,10 @@ class Run:
         self.driver.click("next1")
 
     def finish_install(self, process, timeout=300):
-        self.driver.wait_page(3, process=process)
-        shot = self.driver.wait_page(4, process=process, timeout=timeout)
+        """The install page (unless the install is over before it is seen twice), then the last."""
+        page, shot = self.driver.wait_pages((3, 4), process=process)
+        if page == 3:
+            shot = self.driver.wait_page(4, process=process, timeout=timeout)
         self.dates.append(time.strftime("%Y%m%d"))
         return shot
 
@@ -416,7 +418,12 @@ def case_offline(run):
     """The offline installer with no server running at all."""
     run.product = Product(run.args.offline_product, run.args.offline_base_url, run.work)
     driver, checks, world = run.driver, run.checks, run.world
-    require_free_ports(run.args.base_port, run.args.base_port + 1)  # nothing of ours listens
+    # No server at all: neither where the package's manifest points nor where the build's reports go.
+    ports = [run.args.base_port, run.args.base_port + 1]
+    manifest_address = urllib.parse.urlsplit(run.args.offline_base_url)
+    if manifest_address.hostname in ("127.0.0.1", "localhost"):
+        ports.append(manifest_address.port or 80)
+    require_free_ports(*ports)
     process = run.start_installer(run.args.offline_installer)
     driver.wait_main_window(process=process)
     driver.wait_page(1, process=process)

@@ -62,9 +62,6 @@ class World:
 
     # --- files inside the prefix --------------------------------------------------------
 
-    def drive_c(self, *parts):
-        return os.path.join(self.wine.prefix, "drive_c", *parts)
-
     def put_program(self, source, windows_folder, name=None):
         """Copies a program into the prefix; returns its Windows path."""
         folder = self.wine.unix_path(windows_folder)

@@ -4,7 +4,6 @@ a run fails when any of them failed."""
 
 import json
 import os
-import shutil
 import subprocess
 import urllib.parse
 
@@ -167,7 +166,3 @@ def check_report(checks, reports, device_number, install_type):
     checks.equal("report: Content-Type", content_type, "application/json")
     checks.equal("report: body", report["body"], expected_report(device_number, install_type))
 
-
-def clear_folder(path):
-    shutil.rmtree(path, ignore_errors=True)
-    os.makedirs(path)

@@ -86,16 +86,6 @@ class WineSession:
             out.seek(0)
             return code, out.read().decode("utf-8", errors="replace")
 
-    def windows_processes(self):
-        """Image names of the Windows processes running in this prefix (from winedbg's list)."""
-        _, out = self.run_program("winedbg", "--command", "info proc")
-        names = []
-        for line in out.splitlines()[1:]:
-            quote = line.find("'")
-            if quote >= 0:
-                names.append(line[quote + 1:line.rfind("'")])
-        return names
-
     # --- paths ---------------------------------------------------------------------------
 
     @property

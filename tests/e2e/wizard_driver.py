@@ -140,25 +140,32 @@ class WizardDriver:
 
     def wait_page(self, page, timeout=120, process=None, label=None):
         """Waits until the window shows the page (in two pictures in a row); saves a screenshot."""
+        return self.wait_pages((page,), timeout, process, label)[1]
+
+    def wait_pages(self, pages, timeout=120, process=None, label=None):
+        """Waits until the window shows one of the pages (a fast install passes its page before
+        two pictures are taken); returns (page, picture) and saves the picture."""
+        names = " or ".join("%d (%s)" % (page, PAGE_NAMES[page]) for page in pages)
         deadline = time.monotonic() + timeout
         streak, seen = 0, None
         while time.monotonic() < deadline:
-            self._check_running(process, "page %d (%s)" % (page, PAGE_NAMES[page]))
+            self._check_running(process, "page " + names)
             if self.display.windows_named(BOX_TITLE):
-                raise WizardError("a message box appeared while page %d (%s) was awaited (%s)"
-                                  % (page, PAGE_NAMES[page], self.save_screen("unexpected-box")))
+                raise WizardError("a message box appeared while page %s was awaited (%s)"
+                                  % (names, self.save_screen("unexpected-box")))
             shot = self.capture()
-            seen = self.page_of(shot)
-            streak = streak + 1 if seen == page else 0
-            if streak >= 2:
+            page = self.page_of(shot)
+            streak = streak + 1 if page == seen and page in pages else 0
+            seen = page
+            if streak >= 1:
                 self.log("page %d (%s) is shown" % (page, PAGE_NAMES[page]))
                 if page == 3:
                     shot = self._settled_install_shot(shot, process)
                 self.save_window_shot(shot, label or "page%d-%s" % (page, PAGE_NAMES[page]))
-                return shot
+                return page, shot
             time.sleep(0.3)
-        raise WizardError("page %d (%s) not shown within %d s; the screen shows page %s (%s)"
-                          % (page, PAGE_NAMES[page], timeout, seen, self.save_screen("page%d" % page)))
+        raise WizardError("page %s not shown within %d s; the screen shows page %s (%s)"
+                          % (names, timeout, seen, self.save_screen("page-" + "-".join(map(str, pages)))))
 
     def record_pages(self, process, shown=(), poll=1.0):
         """While someone else clicks: saves a screenshot of every page (and message box) the
