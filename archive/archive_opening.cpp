@@ -23,6 +23,20 @@ GUID HandlerClassId(uint8_t handlerId) {
   return id;
 }
 
+// Unpacks on one thread: LZMA2's multithreaded decoder keeps whole blocks of every
+// thread in memory (over 100 MB for packages made with 7-Zip's defaults), while one
+// thread needs the dictionary and small buffers only. Handlers without the property
+// (or without the interface) decode as they do anyway.
+void DecodeOnOneThread(IInArchive* handler) {
+  nivora::ComPtr<ISetProperties> properties;
+  if (FAILED(handler->QueryInterface(IID_ISetProperties, properties.ReceiveVoid()))) return;
+  const wchar_t* names[] = {L"mt"};
+  PROPVARIANT values[1] = {};
+  values[0].vt = VT_UI4;
+  values[0].ulVal = 1;
+  properties->SetProperties(names, values, 1);
+}
+
 }  // namespace
 
 HRESULT OpenFileForReading(const std::wstring& path, nivora::ComPtr<IStream>& file) {
@@ -33,7 +47,9 @@ HRESULT OpenFileForReading(const std::wstring& path, nivora::ComPtr<IStream>& fi
 HRESULT CreateArchiveHandler(int32_t format, nivora::ComPtr<IInArchive>& handler) {
   if (!EnsureEngineRegistered()) return CLASS_E_CLASSNOTAVAILABLE;
   GUID classId = HandlerClassId(HandlerIdOf(format));
-  return CreateObject(&classId, &IID_IInArchive, handler.ReceiveVoid());
+  RINOK(CreateObject(&classId, &IID_IInArchive, handler.ReceiveVoid()))
+  DecodeOnOneThread(handler.Get());
+  return S_OK;
 }
 
 HRESULT OpenArchive(IStream* file, int32_t format, const UInt64* maxStartPosition,

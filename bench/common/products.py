@@ -22,7 +22,7 @@ Kinds:
                and resource packages), WallPaper (with its default wallpaper), Fadeout,
                Dock and Showcase; Windows binaries, media-like data and text
     solo-10    one component whose package holds 10 MB of incompressible data
-    solo-2000  the same with 2000 MB (the memory benchmark)
+    solo-2000  the same with 2000 MB (the memory benchmark; packing it takes a while)
 
 The descriptions follow samples/README.md; tools/sample/make_sample.py builds them with
 7zz. The cached addresses start with a placeholder base URL, since every run serves the
@@ -45,8 +45,8 @@ SAMPLE_CONTENT = os.path.join(REPOSITORY, "samples", "product", "content")
 WINE_BINARIES = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows"
 PLACEHOLDER_BASE_URL = "http://nivora-bench.invalid/install/"
 MANIFEST_NAME = "widgets_config.nivo"
-# Bumped whenever a recipe changes, so that cached products are made again.
-RECIPE_VERSION = "1"
+# Bumped when a kind's recipe changes, so that its cached product is made again.
+RECIPE_VERSIONS = {"manifest": "1", "whole": "1", "solo-10": "2", "solo-2000": "2"}
 MIB = 1048576
 
 
@@ -195,7 +195,9 @@ def whole_description(content):
 
 
 def solo_description(content, mib):
-    """One component; incompressible data in parts of at most 250 MB, packed at level 1."""
+    """One component; incompressible data in parts of at most 250 MB, packed like the
+    other products (7zz's default level: LZMA2 with a 32 MB dictionary, in blocks that
+    the decoder may unpack on two threads)."""
     entries, left, part = {}, mib * MIB, 0
     while left > 0:
         size = min(left, 250 * MIB)
@@ -204,7 +206,7 @@ def solo_description(content, mib):
         left -= size
     package = "packages/Solo-%d.7z" % mib
     return {"components": [component(1, "Solo", "单个组件", package)],
-            "files": {package: {"archive": entries, "level": 1}}}
+            "files": {package: {"archive": entries}}}
 
 
 KINDS = {
@@ -227,7 +229,7 @@ def make_locked(kind, cache, sevenzip):
     folder = os.path.join(cache, kind)
     stamp = os.path.join(folder, "stamp")
     www = os.path.join(folder, "www")
-    if os.path.isfile(stamp) and open(stamp).read().strip() == RECIPE_VERSION:
+    if os.path.isfile(stamp) and open(stamp).read().strip() == RECIPE_VERSIONS[kind]:
         return www
     shutil.rmtree(folder, ignore_errors=True)
     content = ContentFolder(os.path.join(folder, "content"))
@@ -239,7 +241,7 @@ def make_locked(kind, cache, sevenzip):
                     "--sevenzip", sevenzip], check=True, stdout=subprocess.DEVNULL)
     shutil.rmtree(content.folder)  # the packages hold it; large kinds would keep it twice
     with open(stamp, "w") as out:
-        out.write(RECIPE_VERSION + "\n")
+        out.write(RECIPE_VERSIONS[kind] + "\n")
     return www
 
 
