@@ -498,7 +498,10 @@ def main(argv):
     finally:
         run.stop()
     log("screenshots: %s" % ", ".join(run.driver.shots if run.driver else []))
-    return 0 if run.checks.summary() else 1
+    passed = run.checks.summary()
+    if passed:
+        run.world.discard_prefix()  # some 700 MB each; a failed run keeps its prefix to look into
+    return 0 if passed else 1
 
 
 if __name__ == "__main__":

@@ -60,6 +60,11 @@ class World:
         if self.display is not None:
             self.display.stop()
 
+    def discard_prefix(self):
+        """Removes the stopped run's Wine prefix and home; logs and screenshots stay."""
+        if self.wine is not None:
+            shutil.rmtree(self.wine.root, ignore_errors=True)
+
     # --- files inside the prefix --------------------------------------------------------
 
     def put_program(self, source, windows_folder, name=None):
