@@ -1,13 +1,14 @@
 // Disk faults through whole install attempts on a small drive: a 1 MiB tmpfs that
-// make_fault_product.sh maps as a Wine drive letter holds both the install folder and
-// the user's temporary folder (where packages are downloaded), as the system drive
-// does on a machine with one small drive.
+// make_fault_product.sh maps as a Wine drive letter holds the install folder, and for
+// the download case also the user's temporary folder (where packages are downloaded),
+// as the system drive does on a machine with one small drive.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/files.h"
 #include "common/text.h"
@@ -61,10 +62,6 @@ class DiskFaultTest : public FaultInstallTest {
     const std::string marker = SmallDriveMarker();
     if (marker.size() != 2 || marker[1] != ':') GTEST_SKIP() << "SKIPPED: no small drive: " << marker;
     drive_ = Utf8ToWide(marker);
-    const std::wstring temp = drive_ + L"\\Temp";
-    ASSERT_TRUE(CreateFolderTree(temp) || IsFolder(temp));
-    tmp_ = std::make_unique<ScopedVariable>(L"TMP", temp);
-    temp_ = std::make_unique<ScopedVariable>(L"TEMP", temp);
   }
   void TearDown() override {
     tmp_.reset();
@@ -74,6 +71,15 @@ class DiskFaultTest : public FaultInstallTest {
     }
     FaultInstallTest::TearDown();
   }
+
+  // The user's temporary folder on the small drive from now on.
+  void DownloadToSmallDrive() {
+    const std::wstring temp = drive_ + L"\\Temp";
+    ASSERT_TRUE(CreateFolderTree(temp) || IsFolder(temp));
+    tmp_ = std::make_unique<ScopedVariable>(L"TMP", temp);
+    temp_ = std::make_unique<ScopedVariable>(L"TEMP", temp);
+  }
+  std::wstring InstallFolder() const { return drive_ + L"\\Nivora"; }
 
   int64_t FreeBytes() const {
     int64_t freeBytes = -1, totalBytes = -1;
@@ -93,10 +99,11 @@ class DiskFaultTest : public FaultInstallTest {
 };
 
 TEST_F(DiskFaultTest, SmallDriveIsRefusedAndRunningOutOfSpaceMidDownloadIsRetried) {
+  DownloadToSmallDrive();
   LoadSingle(kSmallName, kSmall);
   ASSERT_EQ(ModuleOf(kSmallName).packageFile.compare(0, 2, drive_), 0)
       << "the package is not downloaded to the small drive";
-  const std::wstring folder = drive_ + L"\\Nivora";
+  const std::wstring folder = InstallFolder();
   service_->SetInstallDir(folder);
   const int64_t required = service_->GetRequiredSpace();
   const int64_t package = FileSizeOf(ServedPackage(kSmall));
@@ -128,6 +135,25 @@ TEST_F(DiskFaultTest, SmallDriveIsRefusedAndRunningOutOfSpaceMidDownloadIsRetrie
   ASSERT_EQ(retry.end, Attempt::End::Finished);
   EXPECT_EQ(retry.RangeOf(kSmallPath), "bytes=" + std::to_string(kept) + "-");
   EXPECT_EQ(ReadFileBytes(ModuleOf(kSmallName).packageFile), ReadFileBytes(ServedPackage(kSmall)));
+  ExpectInstalledAsPacked(kSmall, kSmallName);
+}
+
+TEST_F(DiskFaultTest, RunningOutOfSpaceWhileUnpackingFailsTheAttemptAndTheRetryCompletes) {
+  LoadSingle(kSmallName, kSmall);
+  service_->SetInstallDir(InstallFolder());
+  FillLeaving(service_->GetRequiredSpace() / 2);
+
+  // Half of what unpacking needs: the extraction fails, and says so.
+  Attempt full = RunAttempt();
+  ASSERT_EQ(full.end, Attempt::End::ExtractFailed);
+  EXPECT_EQ(full.failedName, kSmallName);
+  EXPECT_EQ(full.Gets(), (std::vector<std::string>{kSmallPath}));
+
+  // Space comes back: the kept package is unpacked again, nothing is downloaded.
+  ASSERT_TRUE(DeleteFileW(Filler().c_str()));
+  Attempt retry = RunAttempt();
+  ASSERT_EQ(retry.end, Attempt::End::Finished);
+  EXPECT_TRUE(retry.Gets().empty());
   ExpectInstalledAsPacked(kSmall, kSmallName);
 }
 
