@@ -23,6 +23,8 @@ std::atomic<bool> g_abortDownload{false};
 // receives a package download keeps up with the curl tool (which uses 100 KiB).
 constexpr long kReceiveBufferBytes = 512 * 1024;
 
+constexpr int32_t kRangeNotSatisfiable = 416;
+
 std::wstring FolderOfPath(const std::wstring& path) {
   const size_t separator = path.rfind(L'\\');
   return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
@@ -87,11 +89,14 @@ int32_t HttpDownloadToFile::Perform() {
     MoveFileExW(partialPath.c_str(), filePath_.c_str(), MOVEFILE_REPLACE_EXISTING);
     return kDownloadComplete;
   }
-  // Except when the server answered with the whole file instead of the range asked
-  // for: resuming from it could never succeed, so the next attempt starts from byte 0.
-  // (An error status to a range request also ends in CURLE_RANGE_ERROR; the partial
-  // file is still good then.)
-  if (code == CURLE_RANGE_ERROR && !httpError_) DeleteFileW(partialPath.c_str());
+  // Except when resuming from it could never succeed, so the next attempt starts from
+  // byte 0: the server answered with the whole file instead of the range asked for, or
+  // the range starts at or past the file's end (416: the partial file is no beginning
+  // of it). (Another error status to a range request also ends in CURLE_RANGE_ERROR;
+  // the partial file is still good then.)
+  const bool rangeIgnored = code == CURLE_RANGE_ERROR && !httpError_;
+  const bool rangeUnsatisfiable = resumeOffset_ > 0 && httpStatus_ == kRangeNotSatisfiable;
+  if (rangeIgnored || rangeUnsatisfiable) DeleteFileW(partialPath.c_str());
   errorText_.insert(0, TransferErrorPrefix(httpStatus_, code));
   return kDownloadFailed;
 }

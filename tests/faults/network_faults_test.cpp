@@ -95,18 +95,35 @@ TEST_F(NetworkFaultTest, ConnectionCutAtTenPointsEachRetryResumesFromThePartialL
   ExpectFinishedAndInstalled(last);
 }
 
-TEST_F(NetworkFaultTest, ServerIgnoringRangesMakesTheNextRetryStartOver) {
-  LoadSingle(kBulkName, kBulk);
-  const int64_t cut = FileSizeOf(ServedPackage(kBulk)) / 3;
-  server_.SetRules(BulkRule(R"("drop": )" + std::to_string(cut)));
-  FailedAttempt();
-  ExpectPartialIsPrefix(kBulkName, kBulk, cut);
+// A partial download that cannot be resumed: the resuming attempt fails without adding
+// anything to it, and it goes, so that the next retry starts from byte 0 and completes
+// instead of failing the same way for ever.
+struct UnresumableCase {
+  const char* name;
+  bool wholeKept;          // the first attempt keeps every byte (else the first third)
+  const char* resumeRule;  // the server's behaviour from the resuming attempt on
+};
 
-  // The whole file again instead of the rest: nothing of it may be appended to the
-  // partial download, which goes so that the next attempt starts from byte 0.
-  server_.SetRules(BulkRule(R"("norange": true)"));
-  Attempt ignored = FailedAttempt();
-  EXPECT_EQ(ignored.RangeOf(kBulkPath), RangeFrom(cut));
+void PrintTo(const UnresumableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnresumableTest : public NetworkFaultTest,
+                        public ::testing::WithParamInterface<UnresumableCase> {};
+
+TEST_P(UnresumableTest, NextRetryStartsOver) {
+  const UnresumableCase& c = GetParam();
+  LoadSingle(kBulkName, kBulk);
+  const int64_t size = FileSizeOf(ServedPackage(kBulk));
+  const int64_t kept = c.wholeKept ? size : size / 3;
+  // A connection cut after `kept` bytes; for the whole package the server announces one
+  // byte more than it has, so that the transfer still counts as cut.
+  server_.SetRules(BulkRule(R"("drop": )" + std::to_string(kept) +
+                            (c.wholeKept ? R"(, "length": )" + std::to_string(size + 1) : "")));
+  FailedAttempt();
+  ExpectPartialIsPrefix(kBulkName, kBulk, kept);
+
+  server_.SetRules(c.resumeRule);
+  Attempt refused = FailedAttempt();
+  EXPECT_EQ(refused.RangeOf(kBulkPath), RangeFrom(kept));
   EXPECT_FALSE(Exists(PartialOf(kBulkName)));
   EXPECT_EQ(FileSizeOf(ModuleOf(kBulkName).packageFile), 0);  // the empty name holder
 
@@ -114,6 +131,18 @@ TEST_F(NetworkFaultTest, ServerIgnoringRangesMakesTheNextRetryStartOver) {
   EXPECT_EQ(again.RangeOf(kBulkPath), "");
   ExpectFinishedAndInstalled(again);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Resume, UnresumableTest,
+    ::testing::Values(
+        // The whole file again instead of the rest.
+        UnresumableCase{"server_ignores_range", false,
+                        R"({"/install/packages/bulk.7z": {"norange": true}})"},
+        // A range that starts at the end of the file: 416 Range Not Satisfiable.
+        UnresumableCase{"partial_already_whole", true, "{}"}),
+    [](const ::testing::TestParamInfo<UnresumableCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST_F(NetworkFaultTest, StalledServerFailsTheAttemptAndTheRetryResumes) {
   LoadSingle(kBulkName, kBulk);
