@@ -153,9 +153,16 @@ BOOL SHostWnd::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return ::PostMessageW(m_hWnd, msg, wParam, lParam);
 }
 
-UINT_PTR SHostWnd::SetTimer(UINT_PTR id, UINT elapse) { return ::SetTimer(m_hWnd, id, elapse, nullptr); }
+UINT_PTR SHostWnd::SetTimer(UINT_PTR id, UINT elapse) {
+  UINT_PTR result = ::SetTimer(m_hWnd, id, elapse, nullptr);
+  if (result) timerClock_.Started(id, elapse, GetTickCount64());
+  return result;
+}
 
-BOOL SHostWnd::KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
+BOOL SHostWnd::KillTimer(UINT_PTR id) {
+  timerClock_.Stopped(id);
+  return ::KillTimer(m_hWnd, id);
+}
 
 BOOL SHostWnd::SetWindowPos(HWND after, int x, int y, int cx, int cy, UINT flags) {
   return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, flags);
@@ -263,6 +270,7 @@ bool SHostWnd::SetSwndTimer(SWindow* window, char id, UINT elapse) {
   if (!timerId) timerId = nextTimerId_++;
   swndTimers_[timerId] = SwndTimer{window, id, elapse};
   if (m_hWnd) ::SetTimer(m_hWnd, timerId, elapse, nullptr);
+  timerClock_.Started(timerId, elapse, GetTickCount64());
   return true;
 }
 
@@ -270,6 +278,7 @@ void SHostWnd::KillSwndTimer(SWindow* window, char id) {
   for (auto it = swndTimers_.begin(); it != swndTimers_.end(); ++it) {
     if (it->second.window == window && it->second.id == id) {
       if (m_hWnd) ::KillTimer(m_hWnd, it->first);
+      timerClock_.Stopped(it->first);
       swndTimers_.erase(it);
       return;
     }
@@ -277,7 +286,22 @@ void SHostWnd::KillSwndTimer(SWindow* window, char id) {
 }
 
 void SHostWnd::ArmTimers() {
-  for (const auto& entry : swndTimers_) ::SetTimer(m_hWnd, entry.first, entry.second.elapse, nullptr);
+  for (const auto& entry : swndTimers_) {
+    ::SetTimer(m_hWnd, entry.first, entry.second.elapse, nullptr);
+    timerClock_.Started(entry.first, entry.second.elapse, GetTickCount64());
+  }
+}
+
+void SHostWnd::RunOverdueTimers(HWND hwnd) {
+  if (runningOverdue_ || timerClock_.Empty()) return;
+  runningOverdue_ = true;
+  for (UINT_PTR id : timerClock_.Overdue(GetTickCount64())) {
+    if (!timerClock_.Has(id)) continue;  // an earlier timer's handler stopped it
+    // Setting the timer again restarts its period, so its own WM_TIMER does not follow at once.
+    ::SetTimer(hwnd, id, timerClock_.ElapseOf(id), nullptr);
+    Dispatch(hwnd, WM_TIMER, id, 0);
+  }
+  runningOverdue_ = false;
 }
 
 bool SHostWnd::HandleSwndTimer(UINT_PTR timerId) {
@@ -293,6 +317,7 @@ void SHostWnd::OnSwndDestroy(SWindow* window) {
   for (auto it = swndTimers_.begin(); it != swndTimers_.end();) {
     if (it->second.window == window) {
       if (m_hWnd) ::KillTimer(m_hWnd, it->first);
+      timerClock_.Stopped(it->first);
       it = swndTimers_.erase(it);
     } else {
       ++it;
@@ -451,7 +476,12 @@ LRESULT SHostWnd::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Render();
     return 0;
   }
-  if (msg == WM_TIMER && HandleSwndTimer(static_cast<UINT_PTR>(wParam))) return 0;
+  if (msg == WM_TIMER) {
+    timerClock_.Ran(static_cast<UINT_PTR>(wParam), GetTickCount64());
+    if (HandleSwndTimer(static_cast<UINT_PTR>(wParam))) return 0;
+  } else if (!destroying_ && msg != WM_DESTROY && msg != WM_NCDESTROY) {
+    RunOverdueTimers(hwnd);
+  }
   LRESULT result = 0;
   if (ProcessWindowMessage(hwnd, msg, wParam, lParam, result, 0)) return result;
   bool handled = false;

@@ -8,6 +8,7 @@
 #include "kit/msg_map.h"
 #include "kit/offscreen.h"
 #include "kit/swindow.h"
+#include "kit/timer_clock.h"
 
 namespace SOUI {
 
@@ -130,6 +131,10 @@ class SHostWnd : public ISwndContainer {
   void ApplyIcons();
   void ArmTimers();
   bool HandleSwndTimer(UINT_PTR timerId);
+  // Runs the timers whose WM_TIMER is overdue: Windows makes WM_TIMER only when no posted
+  // message waits, and a worker's stream of progress reports would otherwise freeze every
+  // animation until the stream ends.
+  void RunOverdueTimers(HWND hwnd);
   SWindow* ClickTarget(SWindow* hit, CPoint pt) const;
 
   SStringW layoutRef_;
@@ -159,6 +164,8 @@ class SHostWnd : public ISwndContainer {
     UINT elapse;
   };
   std::map<UINT_PTR, SwndTimer> swndTimers_;  // by Win32 timer id
+  STimerClock timerClock_;                    // every timer of this window, own and kit's
+  bool runningOverdue_ = false;
   pugi::xml_document localStyles_;
   SWindow* hit_ = nullptr;  // the deepest window under the mouse
   bool trackingLeave_ = false;

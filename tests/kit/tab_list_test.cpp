@@ -61,6 +61,52 @@ TEST(TabCtrl, WithoutStepsTheSwitchIsImmediate) {
   EXPECT_FALSE(tabs->GetItem(0)->IsVisible());
 }
 
+// A host whose queue never runs dry, as the installer's main window during a download:
+// each flood message posts the next one and invalidates the window, like a progress report.
+class FloodedHost : public SOUI::SHostWnd {
+ public:
+  static constexpr UINT kFlood = WM_APP + 7;
+  FloodedHost() : SOUI::SHostWnd(L"LAYOUT:layout_main") {}
+  bool flooding = false;
+  int floodMessages = 0;
+
+  BOOL ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
+                            DWORD mapId) override {
+    if (msg != kFlood) return SOUI::SHostWnd::ProcessWindowMessage(hwnd, msg, wParam, lParam, result, mapId);
+    ++floodMessages;
+    if (flooding) ::PostMessageW(hwnd, kFlood, 0, 0);
+    GetRoot()->Invalidate();
+    result = 0;
+    return TRUE;
+  }
+};
+
+// Windows makes WM_TIMER only when no posted message waits, so a steady stream of posted
+// messages would freeze every timer-driven animation until the stream ends.
+TEST(TabCtrl, SlideFinishesWhilePostedMessagesKeepArriving) {
+  FloodedHost host;
+  ASSERT_NE(host.Create(nullptr), nullptr);
+  auto* tabs = host.FindChildByName2<SOUI::STabCtrl>(L"tabs");
+  ASSERT_NE(tabs, nullptr);
+  host.flooding = true;
+  ASSERT_TRUE(::PostMessageW(host.m_hWnd, FloodedHost::kFlood, 0, 0));
+  ASSERT_TRUE(tabs->SetCurSel(1));
+
+  // Ten steps of 15 ms; the flood gives up after ten seconds (a hang guard, not a timing check).
+  const ULONGLONG floodEnd = GetTickCount64() + 10000;
+  MSG msg;
+  while (tabs->IsAnimating() && GetTickCount64() < floodEnd && GetMessageW(&msg, nullptr, 0, 0)) {
+    DispatchMessageW(&msg);
+  }
+  const bool finishedDuringFlood = !tabs->IsAnimating();
+  host.flooding = false;
+  kittest::PumpUntil([&] { return !tabs->IsAnimating(); });
+  EXPECT_TRUE(finishedDuringFlood) << "the slide stood still for ten seconds of "
+                                   << host.floodMessages << " posted messages";
+  EXPECT_GT(host.floodMessages, 10);
+  EXPECT_EQ(tabs->GetItem(1)->GetWindowRect(), tabs->GetWindowRect());
+}
+
 // Thirty items with a tick each, like the installer's module list: the tick lives in the data,
 // each build of an item shows it; a click flips it unless the item is locked.
 class TickAdapter : public SOUI::SAdapterBase {
