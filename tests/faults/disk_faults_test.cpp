@@ -14,6 +14,7 @@
 #include "common/text.h"
 #include "engine/service_messages.h"
 #include "fault_install_fixture.h"
+#include "support/scoped_variable.h"
 #include "support/test_env.h"
 #include "system/disk_space.h"
 #include "system/folder_checks.h"
@@ -33,26 +34,6 @@ std::string SmallDriveMarker() {
   marker.erase(marker.find_last_not_of("\r\n") + 1);
   return marker;
 }
-
-// An environment variable set for the test and put back afterwards.
-class ScopedVariable {
- public:
-  ScopedVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
-    wchar_t old[MAX_PATH + 1] = {};
-    const DWORD length = GetEnvironmentVariableW(name, old, MAX_PATH + 1);
-    had_ = length > 0 && length <= MAX_PATH;
-    if (had_) old_.assign(old, length);
-    SetEnvironmentVariableW(name, value.c_str());
-  }
-  ~ScopedVariable() { SetEnvironmentVariableW(name_, had_ ? old_.c_str() : nullptr); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const wchar_t* name_;
-  bool had_ = false;
-  std::wstring old_;
-};
 
 class DiskFaultTest : public FaultInstallTest {
  protected:
@@ -76,8 +57,8 @@ class DiskFaultTest : public FaultInstallTest {
   void DownloadToSmallDrive() {
     const std::wstring temp = drive_ + L"\\Temp";
     ASSERT_TRUE(CreateFolderTree(temp) || IsFolder(temp));
-    tmp_ = std::make_unique<ScopedVariable>(L"TMP", temp);
-    temp_ = std::make_unique<ScopedVariable>(L"TEMP", temp);
+    tmp_ = std::make_unique<testenv::ScopedVariable>(L"TMP", temp);
+    temp_ = std::make_unique<testenv::ScopedVariable>(L"TEMP", temp);
   }
   std::wstring InstallFolder() const { return drive_ + L"\\Nivora"; }
 
@@ -95,7 +76,7 @@ class DiskFaultTest : public FaultInstallTest {
   std::wstring Filler() const { return drive_ + L"\\filler.bin"; }
 
   std::wstring drive_;
-  std::unique_ptr<ScopedVariable> tmp_, temp_;
+  std::unique_ptr<testenv::ScopedVariable> tmp_, temp_;
 };
 
 TEST_F(DiskFaultTest, SmallDriveIsRefusedAndRunningOutOfSpaceMidDownloadIsRetried) {

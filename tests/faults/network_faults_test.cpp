@@ -69,6 +69,13 @@ class NetworkFaultTest : public FaultInstallTest {
     EXPECT_FALSE(Exists(PartialOf(kBulkName)));
     ExpectInstalledAsPacked(kBulk, kBulkName);
   }
+  // The server behaves again: the next attempt resumes from `offset` and completes.
+  void ExpectRetryResumesAndCompletes(int64_t offset) {
+    server_.SetRules("{}");
+    Attempt retry = RunAttempt();
+    EXPECT_EQ(retry.RangeOf(kBulkPath), RangeFrom(offset));
+    ExpectFinishedAndInstalled(retry);
+  }
 };
 
 TEST_F(NetworkFaultTest, ConnectionCutAtTenPointsEachRetryResumesFromThePartialLength) {
@@ -89,10 +96,7 @@ TEST_F(NetworkFaultTest, ConnectionCutAtTenPointsEachRetryResumesFromThePartialL
     if (HasFatalFailure()) return;
     kept = cut;
   }
-  server_.SetRules("{}");
-  Attempt last = RunAttempt();
-  EXPECT_EQ(last.RangeOf(kBulkPath), RangeFrom(kept));
-  ExpectFinishedAndInstalled(last);
+  ExpectRetryResumesAndCompletes(kept);
 }
 
 // A partial download that cannot be resumed: the resuming attempt fails without adding
@@ -154,11 +158,7 @@ TEST_F(NetworkFaultTest, StalledServerFailsTheAttemptAndTheRetryResumes) {
   FailedAttempt();
   RecordProperty("seconds_until_failure", std::to_string((GetTickCount64() - started) / 1000));
   ExpectPartialIsPrefix(kBulkName, kBulk, sent);
-
-  server_.SetRules("{}");
-  Attempt retry = RunAttempt();
-  EXPECT_EQ(retry.RangeOf(kBulkPath), RangeFrom(sent));
-  ExpectFinishedAndInstalled(retry);
+  ExpectRetryResumesAndCompletes(sent);
 }
 
 // An error answer to the resumed request: the attempt fails, the error page goes
@@ -183,11 +183,7 @@ TEST_P(ErrorAnswerTest, PartialDownloadStaysAsItWas) {
   Attempt refused = FailedAttempt();
   EXPECT_EQ(refused.RangeOf(kBulkPath), RangeFrom(cut));
   ExpectPartialIsPrefix(kBulkName, kBulk, cut);
-
-  server_.SetRules("{}");
-  Attempt retry = RunAttempt();
-  EXPECT_EQ(retry.RangeOf(kBulkPath), RangeFrom(cut));
-  ExpectFinishedAndInstalled(retry);
+  ExpectRetryResumesAndCompletes(cut);
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, ErrorAnswerTest,
