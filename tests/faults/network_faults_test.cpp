@@ -1,6 +1,7 @@
 // Network faults through whole install attempts: the connection cut at ten points of a
-// package download, a server that ignores byte ranges, a server that stops sending and
-// packages that arrive altered. Each failed attempt is followed by the wizard's retry
+// package download, partial downloads that cannot be resumed (a server that ignores
+// byte ranges, a partial that already holds every byte), a server that stops sending,
+// error answers to a resume and packages that arrive altered. Each failed attempt is followed by the wizard's retry
 // (StartInstall again); in the end every installed file equals the packed one.
 #include <windows.h>
 
