@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cwchar>
 
 #include "common/handles.h"
 #include "common/paths.h"
@@ -37,6 +38,17 @@ std::wstring TempFolder() {
   DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
   if (length == 0 || length > MAX_PATH) return std::wstring();
   return std::wstring(buffer, length);
+}
+
+// GetTempFileNameW pastes the prefix into the path as it is: "..\" would put the file
+// beside the temporary folder, "a/b" into a folder of it. The prefix comes from manifest
+// texts, so characters that no file name may hold become "_".
+std::wstring FileNamePrefix(const std::wstring& prefix) {
+  std::wstring name = prefix.substr(0, 3);
+  for (wchar_t& c : name) {
+    if (c < 0x20 || std::wcschr(L"\\/:*?\"<>|", c) != nullptr) c = L'_';
+  }
+  return name;
 }
 
 std::wstring FolderPart(const std::wstring& path) {
@@ -76,7 +88,9 @@ std::wstring MakeTempFileName(const std::wstring& prefix) {
   std::wstring folder = TempFolder();
   if (folder.empty()) return std::wstring();
   wchar_t name[MAX_PATH] = {};
-  if (GetTempFileNameW(folder.c_str(), prefix.c_str(), 0, name) == 0) return std::wstring();
+  if (GetTempFileNameW(folder.c_str(), FileNamePrefix(prefix).c_str(), 0, name) == 0) {
+    return std::wstring();
+  }
   return name;
 }
 

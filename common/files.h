@@ -20,7 +20,8 @@ Bytes ReadFileBytes(const std::wstring& path);
 // false only when the file cannot be opened.
 bool WriteFileBytes(const std::wstring& path, const Bytes& bytes);
 // A new empty file in the user's temporary folder named from the first three prefix
-// characters (GetTempFileNameW); empty on failure.
+// characters (GetTempFileNameW; characters no file name may hold, such as path
+// separators, become "_"); empty on failure.
 std::wstring MakeTempFileName(const std::wstring& prefix);
 // The user's temporary folder + name, created with missing parents (result ignored).
 std::wstring MakeTempFolder(const std::wstring& name);

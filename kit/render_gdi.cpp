@@ -56,6 +56,10 @@ bool SRenderFactory_GDI::CreateBitmap(IBitmap** out) {
 
 bool SRenderFactory_GDI::CreateRenderTarget(IRenderTarget** out, int width, int height) {
   if (!out) return false;
+  // A layout's host size is only text: a surface beyond any screen would ask for
+  // gigabytes (or, on 32 bits, overflow the pixel count) and is refused instead.
+  constexpr int kMaxSurfaceSide = 8192;
+  if (width > kMaxSurfaceSide || height > kMaxSurfaceSide) return false;
   *out = new SRenderTarget32(width, height);
   return true;
 }

@@ -9,6 +9,28 @@
 namespace SOUI {
 namespace {
 
+// Real layouts nest about a dozen levels. A document that includes itself (directly or
+// through another) or nesting made to exhaust the stack stops at this depth instead.
+constexpr int kMaxLayoutDepth = 64;
+thread_local int g_layoutDepth = 0;
+
+// One level of children being built; false when the limit is reached.
+class LayoutLevel {
+ public:
+  LayoutLevel() : entered_(g_layoutDepth < kMaxLayoutDepth) {
+    if (entered_) ++g_layoutDepth;
+  }
+  ~LayoutLevel() {
+    if (entered_) --g_layoutDepth;
+  }
+  LayoutLevel(const LayoutLevel&) = delete;
+  LayoutLevel& operator=(const LayoutLevel&) = delete;
+  bool Entered() const { return entered_; }
+
+ private:
+  bool entered_;
+};
+
 SFontDesc DefaultFont() {
   SApplication* app = SApplication::getSingletonPtr();
   return app ? app->GetDefaultFont() : SFontDesc();
@@ -81,6 +103,11 @@ void SWindow::DestroyAllChildren() {
 bool SWindow::CreateChildren(pugi::xml_node node) {
   SApplication* app = SApplication::getSingletonPtr();
   if (!app) return false;
+  LayoutLevel level;
+  if (!level.Entered()) {
+    OutputDebugStringW(L"kit: layout nested too deep; its deeper elements are left out\n");
+    return false;
+  }
   for (pugi::xml_node el : node.children()) {
     if (el.type() != pugi::node_element) continue;
     SStringW tag = WideFromUtf8(el.name());
