@@ -70,8 +70,11 @@ void ReportItem(HWND window, int done, int total, const std::wstring& item,
 std::wstring MigrationSource(const InstallService& service) {
   const std::wstring source = EarlierResourceFolder(service);
   if (source.empty() || SameFolder(source, service.resourceDir)) return std::wstring();
-  if (!IsAbsoluteDrivePath(source)) {
-    OutputDebugStringW((L"MigrateResourceFolder: not a folder path, skipped: " + source).c_str());
+  // The migration empties the folder as surely as the removal deletes one, so the same
+  // folders are protected: a record pointing at a drive root, the Windows folder or the
+  // user profile would otherwise move the whole of it into the resource folder.
+  if (!IsRemovableProgramFolder(source, service.resourceDir)) {
+    OutputDebugStringW((L"MigrateResourceFolder: not a resource folder, skipped: " + source).c_str());
     return std::wstring();
   }
   return source;

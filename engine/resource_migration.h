@@ -14,9 +14,11 @@ class InstallService;
 // The folder whose content moves into the service's resourceDir: the older
 // generation's resource folder when one was found, else the current generation's.
 // Empty when there is nothing to move: no earlier installation, the same folder as
-// resourceDir (letter case ignored, as Windows does), or a text that is no absolute
-// drive path -- an empty or relative folder would be listed on the root of the
-// current drive or in the working folder.
+// resourceDir (letter case ignored, as Windows does), or a folder that
+// IsRemovableProgramFolder refuses: no absolute drive path (an empty or relative text
+// would list the current drive's root or the working folder), a drive root, the Windows
+// folder or a place in it, or a folder that is or holds the user profile, a Program
+// Files folder, the data folder or resourceDir.
 std::wstring MigrationSource(const InstallService& service);
 
 // Moves every direct subfolder of source into resourceDir (merged with a subfolder of
