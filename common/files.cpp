@@ -80,8 +80,11 @@ bool WriteFileBytes(const std::wstring& path, const Bytes& bytes) {
   if (!folder.empty()) CreateFolderTree(folder);
   UniqueFile file(_wfopen(path.c_str(), L"wb"));
   if (!file) return false;
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file.Get());
-  return true;
+  // A full drive cuts the file short: the caller must learn that its bytes are not there.
+  const bool written =
+      bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file.Get()) == bytes.size();
+  const bool closed = std::fclose(file.Release()) == 0;  // the last buffered bytes go out here
+  return written && closed;
 }
 
 std::wstring MakeTempFileName(const std::wstring& prefix) {

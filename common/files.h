@@ -17,7 +17,7 @@ int64_t FileSizeOf(const std::wstring& path);
 // The whole file in one read; nothing when its size is 0 or it cannot be opened.
 Bytes ReadFileBytes(const std::wstring& path);
 // Creates the folder part with missing parents, replaces the file, writes all bytes;
-// false only when the file cannot be opened.
+// false when the file cannot be opened or not every byte reached it (a full drive).
 bool WriteFileBytes(const std::wstring& path, const Bytes& bytes);
 // A new empty file in the user's temporary folder named from the first three prefix
 // characters (GetTempFileNameW; characters no file name may hold, such as path

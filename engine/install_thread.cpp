@@ -118,7 +118,12 @@ bool FetchExtraFile(const InstallService& service, const ModuleRecord& module,
     ReportDownloadFailure(service, module.appPath);
     return false;
   }
-  WriteFileBytes(EnsureTrailingBackslash(dataFolder) + name, bytes);
+  // A file cut short by a full drive fails the attempt like a failed fetch; the retry
+  // writes it again.
+  if (!WriteFileBytes(EnsureTrailingBackslash(dataFolder) + name, bytes)) {
+    ReportDownloadFailure(service, module.appPath);
+    return false;
+  }
   return true;
 }
 

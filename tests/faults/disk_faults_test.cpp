@@ -138,5 +138,19 @@ TEST_F(DiskFaultTest, RunningOutOfSpaceWhileUnpackingFailsTheAttemptAndTheRetryC
   ExpectInstalledAsPacked(kSmall, kSmallName);
 }
 
+// Files the install writes whole (the extra file, the component configuration file) must
+// not pass for written when a full drive cut them short.
+TEST_F(DiskFaultTest, AFileCutShortByAFullDriveIsNotReportedAsWritten) {
+  const std::wstring cut = drive_ + L"\\Nivora\\cut.bin";
+  const Bytes bytes(256 * 1024, 0x5A);
+  FillLeaving(16 * 1024);
+  EXPECT_FALSE(WriteFileBytes(cut, bytes));
+  EXPECT_LT(FileSizeOf(cut), static_cast<int64_t>(bytes.size()));
+
+  ASSERT_TRUE(DeleteFileW(Filler().c_str()));
+  EXPECT_TRUE(WriteFileBytes(cut, bytes));
+  EXPECT_EQ(ReadFileBytes(cut), bytes);
+}
+
 }  // namespace
 }  // namespace nivora
