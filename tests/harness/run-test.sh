@@ -41,7 +41,15 @@ if [ "$server" = 1 ]; then
   export NIVORA_TEST_SERVER_ROOT="$root"
 fi
 
+# Wine ends a process whose stack overflowed with exit code 0, so a crash could pass for
+# success: the program's own test report (written when all its tests have run) must exist.
+report="$scratch/gtest-report.xml"
+export GTEST_OUTPUT="xml:Z:${report//\//\\}"
 "$NIVORA_WINE64" "$@"
 rc=$?
+if [ $rc -eq 0 ] && [ ! -s "$report" ]; then
+  echo "run-test.sh: $name ended without its test report: it crashed or exited early" >&2
+  rc=1
+fi
 [ $rc -ne 0 ] && [ "$server" = 1 ] && { echo "--- test server log ---"; tail -50 "$scratch/server.log"; }
 exit $rc
