@@ -16,6 +16,13 @@ mkdir -p "$deps_dir/src"
 
 log() { printf '[deps] %s\n' "$*" >&2; }
 
+# Libraries linked into installer.exe are built for size (it must stay small), in sections
+# per function and datum so that the linker drops what the program does not reach.
+size_flags="-Os -ffunction-sections -fdata-sections"
+# Revision of the build recipes of those libraries; part of their stamps, so that a change
+# of flags rebuilds caches made with the old ones.
+recipe=r2
+
 # Version of a source package as apt would fetch it (no download).
 source_version() {
   apt-get source --print-uris -qq "$1" 2>/dev/null \
@@ -38,7 +45,10 @@ fetch_source() {
 build_curl() {
   local triple=$1 src=$2 prefix=$3 work=$4
   rm -rf "$work"; mkdir -p "$work"; cd "$work"
+  # Built for size, in sections the installer's linker can drop one by one; the transfer
+  # loop spends its time in the kernel, not in curl's code.
   PKG_CONFIG_LIBDIR=/nonexistent CC=$triple-gcc-posix LDFLAGS=-static \
+  CFLAGS="-Os -ffunction-sections -fdata-sections" \
   "$src/configure" -q --host="$triple" --prefix="$prefix" \
     --enable-static --disable-shared --with-schannel \
     --without-zlib --without-brotli --without-zstd --without-libidn2 \
@@ -47,7 +57,10 @@ build_curl() {
     --disable-ldap --disable-ldaps --disable-rtsp --disable-dict --disable-telnet --disable-tftp \
     --disable-pop3 --disable-imap --disable-smb --disable-smtp --disable-gopher --disable-mqtt \
     --disable-ftp --disable-file --disable-manual --disable-ntlm-wb --disable-unix-sockets \
-    --disable-pthreads --disable-alt-svc --disable-hsts >/dev/null
+    --disable-pthreads --disable-alt-svc --disable-hsts \
+    --disable-mime --disable-cookies --disable-netrc --disable-doh --disable-dateparse \
+    --disable-get-easy-options --disable-headers-api \
+    --disable-progress-meter >/dev/null
   make -s -C lib -j"$jobs" >/dev/null
   make -s -C lib install >/dev/null
   make -s -C include install >/dev/null
@@ -61,7 +74,7 @@ build_jsoncpp() {
   local triple=$1 src=$2 prefix=$3 work=$4
   rm -rf "$work"; mkdir -p "$work" "$prefix/lib" "$prefix/include"
   for f in json_reader json_value json_writer; do
-    "$triple-g++-posix" -O2 -std=c++17 -I "$src/include" -c "$src/src/lib_json/$f.cpp" -o "$work/$f.o"
+    "$triple-g++-posix" $size_flags -std=c++17 -I "$src/include" -c "$src/src/lib_json/$f.cpp" -o "$work/$f.o"
   done
   "$triple-ar" rcs "$prefix/lib/libjsoncpp.a" "$work"/*.o
   rm -rf "$prefix/include/json"; cp -r "$src/include/json" "$prefix/include/json"
@@ -70,7 +83,7 @@ build_jsoncpp() {
 build_pugixml() {
   local triple=$1 src=$2 prefix=$3 work=$4
   rm -rf "$work"; mkdir -p "$work" "$prefix/lib" "$prefix/include"
-  "$triple-g++-posix" -O2 -std=c++17 -c "$src/src/pugixml.cpp" -o "$work/pugixml.o"
+  "$triple-g++-posix" $size_flags -std=c++17 -c "$src/src/pugixml.cpp" -o "$work/pugixml.o"
   "$triple-ar" rcs "$prefix/lib/libpugixml.a" "$work/pugixml.o"
   cp "$src/src/pugixml.hpp" "$src/src/pugiconfig.hpp" "$prefix/include/"
 }
@@ -133,11 +146,11 @@ for v in curl_ver jsoncpp_ver pugixml_ver sevenzip_ver gtest_ver; do
 done
 
 for triple in "$@"; do
-  step curl "$curl_ver" "$triple" "$(fetch_source curl "$curl_ver")"
-  step jsoncpp "$jsoncpp_ver" "$triple" "$(fetch_source libjsoncpp "$jsoncpp_ver")"
-  step pugixml "$pugixml_ver" "$triple" "$(fetch_source pugixml "$pugixml_ver")"
+  step curl "$curl_ver-$recipe" "$triple" "$(fetch_source curl "$curl_ver")"
+  step jsoncpp "$jsoncpp_ver-$recipe" "$triple" "$(fetch_source libjsoncpp "$jsoncpp_ver")"
+  step pugixml "$pugixml_ver-$recipe" "$triple" "$(fetch_source pugixml "$pugixml_ver")"
   step googletest "$gtest_ver" "$triple" /usr/src/googletest
-  step sevenzip "$sevenzip_ver" "$triple" "$(fetch_source 7zip "$sevenzip_ver")"
+  step sevenzip "$sevenzip_ver-$recipe" "$triple" "$(fetch_source 7zip "$sevenzip_ver")"
   if [ "$triple" = x86_64-w64-mingw32 ]; then
     step sevenzip_peer "$sevenzip_ver" "$triple" "$(fetch_source 7zip "$sevenzip_ver")"
   fi
