@@ -55,6 +55,13 @@ bench_start_wine() {  # bench_start_wine FOLDER
   "$bench_wine64" wineboot -i >/dev/null 2>&1 || true
 }
 bench_winpath() { echo "Z:${1//\//\\}"; }
+# Wine's desktop process (explorer.exe) ends soon after the last windowed program of the
+# prefix, and starting it again waits about 10 s for RpcSs here, in every run of a windowed
+# benchmark program; Windows keeps its desktop. A minimised Notepad holds it until the
+# wineserver stops. Needs the display.
+bench_hold_desktop() {
+  "$bench_wine64" start /min notepad.exe >/dev/null 2>&1 || bench_die "cannot start Notepad to hold Wine's desktop"
+}
 
 # A private X display (Xvfb): Wine creates no window without one, and the install
 # service and the wizard need theirs even when nothing is shown. Stopped at exit.

@@ -51,6 +51,7 @@ products=$bench_source_dir/bench/common/products.py
 bench_serve "$work/www" "$work/nginx"
 bench_start_display
 bench_start_wine "$work"
+bench_hold_desktop
 wine64=$bench_wine64
 echo "ours: $exe"
 

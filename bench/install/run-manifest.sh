@@ -50,6 +50,7 @@ modules=$(python3 -c 'import json, sys; print(len(json.load(open(sys.argv[1], en
 
 bench_start_display
 bench_start_wine "$work"
+bench_hold_desktop
 wine64=$bench_wine64
 
 # curl's configuration for the same requests in the same order; every answer goes to a

@@ -44,6 +44,7 @@ python3 "$products" serve "${cached%/www}" "$base_url" "$work/www"
 cat "$work"/www/install/packages/* >/dev/null  # into the page cache before the first run
 bench_start_display
 bench_start_wine "$work"
+bench_hold_desktop
 wine64=$bench_wine64
 
 clear_wine_temp() {
