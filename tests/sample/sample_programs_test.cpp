@@ -12,6 +12,7 @@
 #include "common/files.h"
 #include "common/handles.h"
 #include "common/text.h"
+#include "support/scoped_variable.h"
 #include "support/test_env.h"
 
 namespace nivora {
@@ -23,22 +24,7 @@ std::wstring BuiltProgram(const std::wstring& name) {
   return testenv::UnixToWindowsPath(testenv::Var(L"NIVORA_BINARY_DIR")) + L"\\sample\\bin\\" + name;
 }
 
-// Sets an environment variable for the programs this test starts, restored on scope exit.
-class ScopedVariable {
- public:
-  ScopedVariable(const wchar_t* name, const std::wstring& value) : name_(name), old_(testenv::Var(name)) {
-    had_ = GetEnvironmentVariableW(name, nullptr, 0) != 0;
-    SetEnvironmentVariableW(name, value.c_str());
-  }
-  ~ScopedVariable() { SetEnvironmentVariableW(name_, had_ ? old_.c_str() : nullptr); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const wchar_t* name_;
-  std::wstring old_;
-  bool had_ = false;
-};
+using testenv::ScopedVariable;
 
 struct Started {
   UniqueHandle process;
