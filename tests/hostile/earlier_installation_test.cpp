@@ -20,23 +20,15 @@
 #include "engine/resource_migration.h"
 #include "installation_records.h"
 #include "outside_watch.h"
+#include "support/system_folders.h"
 #include "support/test_env.h"
 #include "system/program_folder_removal.h"
 
 namespace nivora {
 namespace {
 
-std::wstring ShellFolder(int csidl) {
-  wchar_t folder[MAX_PATH] = {};
-  SHGetSpecialFolderPathW(nullptr, folder, csidl, FALSE);
-  return folder;
-}
-
-std::wstring WindowsFolder() {
-  wchar_t folder[MAX_PATH] = {};
-  GetWindowsDirectoryW(folder, MAX_PATH);
-  return folder;
-}
+using testenv::ShellFolder;
+using testenv::WindowsFolder;
 
 std::wstring WorkingFolder() {
   wchar_t folder[MAX_PATH] = {};

@@ -5,23 +5,15 @@
 
 #include "common/data_folder.h"
 #include "common/files.h"
+#include "support/system_folders.h"
 #include "support/test_env.h"
 #include "system/program_folder_removal.h"
 
 namespace nivora {
 namespace {
 
-std::wstring ShellFolder(int csidl) {
-  wchar_t folder[MAX_PATH] = {};
-  SHGetSpecialFolderPathW(nullptr, folder, csidl, FALSE);
-  return folder;
-}
-
-std::wstring WindowsFolder() {
-  wchar_t folder[MAX_PATH] = {};
-  GetWindowsDirectoryW(folder, MAX_PATH);
-  return folder;
-}
+using testenv::ShellFolder;
+using testenv::WindowsFolder;
 
 // A program folder with some content, as an installation leaves it.
 std::wstring MakeProgramFolder(const std::wstring& folder) {
