@@ -10,6 +10,7 @@ import json
 import os
 import socket
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -33,6 +34,19 @@ def refuses_connections(port):
     with socket.socket() as s:
         return s.connect_ex(("127.0.0.1", port)) != 0
 
+
+
+def access_log_lines(state, until, patience=10.0):
+    """The install server's access log once until(lines) holds (or patience runs out): nginx
+    writes a request's line after its last byte went out, so a client holding the whole
+    answer can look a moment too early."""
+    deadline = time.monotonic() + patience
+    while True:
+        with open(os.path.join(state, "access.log"), encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        if until(lines) or time.monotonic() > deadline:
+            return lines
+        time.sleep(0.05)
 
 class InstallServer(unittest.TestCase):
     @classmethod
@@ -65,9 +79,9 @@ class InstallServer(unittest.TestCase):
         with open(fx.local_path(self.product, self.base, url), "rb") as f:
             return f.read()
 
-    def access_log(self):
-        with open(os.path.join(self.state, "access.log"), encoding="utf-8") as f:
-            return f.read()
+    def access_log(self, awaited):
+        """The access log, once a line holds the awaited text."""
+        return "\n".join(access_log_lines(self.state, lambda lines: any(awaited in line for line in lines)))
 
     def test_head_announces_the_size_of_every_named_file(self):
         for element in self.manifest:
@@ -103,7 +117,8 @@ class InstallServer(unittest.TestCase):
                 self.assertEqual(content_range, headers.get("Content-Range"))
                 if expected is not None:
                     self.assertEqual(expected, body)
-                self.assertIn('range="%s"' % range_header, self.access_log())
+                awaited = 'range="%s"' % range_header
+                self.assertIn(awaited, self.access_log(awaited))
 
     def test_missing_file_is_404(self):
         self.assertEqual(404, request(self.port, "HEAD", "/install/packages/none.7z")[0])
@@ -188,10 +203,10 @@ class InterruptedDownload(unittest.TestCase):
             status, _, rest = request(port, "GET", path, {"Range": "bytes=%d-" % len(received)})
             self.assertEqual(206, status)
             self.assertEqual(data, received + rest)
-            with open(os.path.join(state, "access.log"), encoding="utf-8") as f:
-                log = f.read().splitlines()
+            resumed = 'range="bytes=%d-"' % len(received)
+            log = access_log_lines(state, lambda lines: bool(lines) and resumed in lines[-1])
             self.assertIn('"HEAD %s HTTP/1.1" 200' % path, log[0], "the log of the first run is kept")
-            self.assertIn('range="bytes=%d-"' % len(received), log[-1])
+            self.assertIn(resumed, log[-1])
         finally:
             fx.run(serve + ["stop", str(port), state])
         self.assertTrue(refuses_connections(port) and refuses_connections(port + 1))
