@@ -9,6 +9,8 @@
 #   tools/run-demo.sh [--auto]      --auto: click through even on your own display
 #
 # NIVORA_DEMO_PORT (default 18080) moves the install server; the collector takes the next port.
+# NIVORA_SERVE_RATE (default 100k per connection) slows the packages down so that the install
+# page stays on screen for a few seconds, to be seen and photographed; set it empty for full speed.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
@@ -18,6 +20,8 @@ base_url="http://127.0.0.1:$port/install/"
 stats_url="http://127.0.0.1:$((port + 1))/statistical/put/nivoraInstall"
 build="$repo/build/demo-x86_64"
 state="$build/server"
+
+export NIVORA_SERVE_RATE=${NIVORA_SERVE_RATE-100k}
 
 tools/setup.sh
 
