@@ -9,7 +9,7 @@
 #   tools/run-demo.sh [--auto]      --auto: click through even on your own display
 #
 # NIVORA_DEMO_PORT (default 18080) moves the install server; the collector takes the next port.
-# NIVORA_SERVE_RATE (default 100k per connection) slows the packages down so that the install
+# NIVORA_SERVE_RATE (default 20k per connection: about 12 s for the sample) slows the packages so that the install
 # page stays on screen for a few seconds, to be seen and photographed; set it empty for full speed.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +21,7 @@ stats_url="http://127.0.0.1:$((port + 1))/statistical/put/nivoraInstall"
 build="$repo/build/demo-x86_64"
 state="$build/server"
 
-export NIVORA_SERVE_RATE=${NIVORA_SERVE_RATE-100k}
+export NIVORA_SERVE_RATE=${NIVORA_SERVE_RATE-20k}
 
 tools/setup.sh
 
