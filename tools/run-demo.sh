@@ -9,8 +9,9 @@
 #   tools/run-demo.sh [--auto]      --auto: click through even on your own display
 #
 # NIVORA_DEMO_PORT (default 18080) moves the install server; the collector takes the next port.
-# NIVORA_SERVE_RATE (default 20k per connection: about 12 s for the sample) slows the packages so that the install
-# page stays on screen for a few seconds, to be seen and photographed; set it empty for full speed.
+# NIVORA_SERVE_RATE (default 20k per connection, about 12 s for the sample) slows the
+# packages so that the install page stays on screen long enough to be seen and
+# photographed; set it empty for full speed.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
