@@ -22,6 +22,8 @@ size_flags="-Os -ffunction-sections -fdata-sections"
 # Revision of the build recipes of those libraries; part of their stamps, so that a change
 # of flags rebuilds caches made with the old ones.
 recipe=r2
+# The same for the JSON and XML libraries alone (r3: built without iostreams).
+text_recipe=r3
 
 # Version of a source package as apt would fetch it (no download).
 source_version() {
@@ -70,22 +72,35 @@ build_curl() {
   fi
 }
 
+# JsonCpp reads numbers and writes text through iostreams, and any use of them brings
+# libstdc++'s whole locale machinery (about 750 KB) into a static program. Our patch
+# reads numbers with strtod, writes into a plain string sink, and leaves the stream
+# entry points inline, so only a program that calls them pays for them.
 build_jsoncpp() {
   local triple=$1 src=$2 prefix=$3 work=$4
-  rm -rf "$work"; mkdir -p "$work" "$prefix/lib" "$prefix/include"
+  rm -rf "$work"; mkdir -p "$work/obj" "$prefix/lib" "$prefix/include"
+  cp -r "$src/include" "$src/src" "$work/"
+  patch -s -d "$work" -p1 < "$here/jsoncpp-without-iostreams.patch"
   for f in json_reader json_value json_writer; do
-    "$triple-g++-posix" $size_flags -std=c++17 -I "$src/include" -c "$src/src/lib_json/$f.cpp" -o "$work/$f.o"
+    "$triple-g++-posix" $size_flags -std=c++17 -I "$work/include" -c "$work/src/lib_json/$f.cpp" -o "$work/obj/$f.o"
   done
-  "$triple-ar" rcs "$prefix/lib/libjsoncpp.a" "$work"/*.o
-  rm -rf "$prefix/include/json"; cp -r "$src/include/json" "$prefix/include/json"
+  rm -f "$prefix/lib/libjsoncpp.a"
+  "$triple-ar" rcs "$prefix/lib/libjsoncpp.a" "$work"/obj/*.o
+  rm -rf "$prefix/include/json"; cp -r "$work/include/json" "$prefix/include/json"
 }
 
+# Without its std::string and stream interfaces (PUGIXML_NO_STL, set in the installed
+# pugiconfig.hpp so every user sees the same library): they too bring in iostreams.
 build_pugixml() {
   local triple=$1 src=$2 prefix=$3 work=$4
   rm -rf "$work"; mkdir -p "$work" "$prefix/lib" "$prefix/include"
-  "$triple-g++-posix" $size_flags -std=c++17 -c "$src/src/pugixml.cpp" -o "$work/pugixml.o"
+  sed 's|^// *#define PUGIXML_NO_STL$|#define PUGIXML_NO_STL|' "$src/src/pugiconfig.hpp" > "$work/pugiconfig.hpp"
+  grep -q '^#define PUGIXML_NO_STL$' "$work/pugiconfig.hpp" || { log "pugiconfig.hpp has no PUGIXML_NO_STL line"; exit 1; }
+  cp "$src/src/pugixml.hpp" "$src/src/pugixml.cpp" "$work/"
+  "$triple-g++-posix" $size_flags -std=c++17 -c "$work/pugixml.cpp" -o "$work/pugixml.o"
+  rm -f "$prefix/lib/libpugixml.a"
   "$triple-ar" rcs "$prefix/lib/libpugixml.a" "$work/pugixml.o"
-  cp "$src/src/pugixml.hpp" "$src/src/pugiconfig.hpp" "$prefix/include/"
+  cp "$work/pugixml.hpp" "$work/pugiconfig.hpp" "$prefix/include/"
 }
 
 build_googletest() {
@@ -147,8 +162,8 @@ done
 
 for triple in "$@"; do
   step curl "$curl_ver-$recipe" "$triple" "$(fetch_source curl "$curl_ver")"
-  step jsoncpp "$jsoncpp_ver-$recipe" "$triple" "$(fetch_source libjsoncpp "$jsoncpp_ver")"
-  step pugixml "$pugixml_ver-$recipe" "$triple" "$(fetch_source pugixml "$pugixml_ver")"
+  step jsoncpp "$jsoncpp_ver-$text_recipe" "$triple" "$(fetch_source libjsoncpp "$jsoncpp_ver")"
+  step pugixml "$pugixml_ver-$text_recipe" "$triple" "$(fetch_source pugixml "$pugixml_ver")"
   step googletest "$gtest_ver" "$triple" /usr/src/googletest
   step sevenzip "$sevenzip_ver-$recipe" "$triple" "$(fetch_source 7zip "$sevenzip_ver")"
   if [ "$triple" = x86_64-w64-mingw32 ]; then
