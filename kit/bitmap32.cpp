@@ -1,7 +1,10 @@
 #include "kit/bitmap32.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+
+#include "kit/decode_ahead.h"
 
 namespace SOUI {
 namespace {
@@ -24,6 +27,19 @@ bool PngHeaderSize(const void* data, size_t size, int& width, int& height) {
   return true;
 }
 
+SBitmap32::~SBitmap32() { DropPending(); }
+
+void SBitmap32::Changed() const {
+  static std::atomic<unsigned long long> versions{0};
+  version_ = ++versions;
+}
+
+void SBitmap32::DropPending() {
+  if (!pending_) return;
+  pending_->Cancel();
+  pending_.reset();
+}
+
 HRESULT SBitmap32::Init(int width, int height, const uint32_t* bits) {
   if (width < 0 || height < 0) return E_INVALIDARG;
   size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -32,19 +48,11 @@ HRESULT SBitmap32::Init(int width, int height, const uint32_t* bits) {
   } else {
     pixels_.assign(count, 0);
   }
-  pending_.clear();
+  DropPending();
   width_ = width;
   height_ = height;
+  Changed();
   return S_OK;
-}
-
-bool SBitmap32::DecodeNow(const void* data, size_t size) const {
-  int w = 0, h = 0;
-  std::vector<uint32_t> pixels;
-  if (!decoder_ || !decoder_->Decode(data, size, w, h, pixels)) return false;
-  if (w != width_ || h != height_) return false;
-  pixels_.swap(pixels);
-  return true;
 }
 
 HRESULT SBitmap32::LoadFromMemory(const void* data, size_t size) {
@@ -52,18 +60,22 @@ HRESULT SBitmap32::LoadFromMemory(const void* data, size_t size) {
   int w = 0, h = 0;
   if (PngHeaderSize(data, size, w, h)) {
     const BYTE* first = static_cast<const BYTE*>(data);
-    pending_.assign(first, first + size);
+    DropPending();
+    pending_ = std::make_shared<SDecodeJob>(decoder_, std::vector<BYTE>(first, first + size), w, h);
+    DecodeAhead(pending_);
     pixels_.clear();
     width_ = w;
     height_ = h;
+    Changed();
     return S_OK;
   }
   std::vector<uint32_t> pixels;
   if (!decoder_->Decode(data, size, w, h, pixels)) return E_FAIL;
   pixels_.swap(pixels);
-  pending_.clear();
+  DropPending();
   width_ = w;
   height_ = h;
+  Changed();
   return S_OK;
 }
 
@@ -79,10 +91,10 @@ HRESULT SBitmap32::LoadFromFile(LPCWSTR path) {
 }
 
 const uint32_t* SBitmap32::GetPixelBits() const {
-  if (!pending_.empty()) {
-    std::vector<BYTE> encoded;
-    encoded.swap(pending_);
-    DecodeNow(encoded.data(), encoded.size());
+  if (pending_) {
+    std::shared_ptr<SDecodeJob> job = std::move(pending_);
+    if (!job->Take(pixels_)) pixels_.clear();
+    Changed();
   }
   return pixels_.empty() ? nullptr : pixels_.data();
 }

@@ -2,11 +2,8 @@
 
 #include <commctrl.h>
 
-#include <cstring>
-
 #include "kit/application.h"
 #include "kit/attribute_values.h"
-#include "kit/gdi_handles.h"
 
 namespace SOUI {
 namespace {
@@ -182,12 +179,22 @@ SWindow* SHostWnd::FindChildByID(int id, int deep) const { return root_->FindChi
 
 // --- drawing ---
 
-bool SHostWnd::RenderOffscreen(SOffscreenImage& image) {
+IRenderTarget* SHostWnd::DrawFrame() {
   SApplication* app = SApplication::getSingletonPtr();
-  if (!app || !root_ || width_ <= 0 || height_ <= 0) return false;
-  SAutoRefPtr<IRenderTarget> rt;
-  if (!app->GetRenderFactory()->CreateRenderTarget(&rt, width_, height_)) return false;
-  root_->Draw(rt);
+  if (!app || !root_ || width_ <= 0 || height_ <= 0) return nullptr;
+  if (!surface_ || surface_->GetSize() != CSize(width_, height_)) {
+    surface_ = nullptr;
+    if (!app->GetRenderFactory()->CreateRenderTarget(&surface_, width_, height_)) return nullptr;
+  } else {
+    surface_->Clear(0);  // transparent
+  }
+  root_->Draw(surface_);
+  return surface_;
+}
+
+bool SHostWnd::RenderOffscreen(SOffscreenImage& image) {
+  IRenderTarget* rt = DrawFrame();
+  if (!rt) return false;
   image.width = width_;
   image.height = height_;
   const uint32_t* bits = rt->GetPixelBits();
@@ -199,29 +206,12 @@ void SHostWnd::UpdateWindowNow() { Render(); }
 
 void SHostWnd::Render() {
   updatePending_ = false;
-  if (!RenderOffscreen(frame_) || !m_hWnd) return;
   if (translucent_) {
-    PresentLayered(frame_);
-  } else {
-    InvalidateRect(m_hWnd, nullptr, FALSE);
+    IRenderTarget* rt = DrawFrame();
+    if (rt && m_hWnd) layered_.Present(m_hWnd, rt->GetPixelBits(), width_, height_);
+    return;
   }
-}
-
-void SHostWnd::PresentLayered(const SOffscreenImage& image) {
-  ScreenDc screen;
-  MemoryDc memory(screen.Get());
-  BITMAPINFO bi = TopDownInfo(image);
-  void* bits = nullptr;
-  GdiObject dib(CreateDIBSection(screen.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!dib.Get() || !bits || !memory.Get()) return;
-  std::memcpy(bits, image.pixels.data(), image.pixels.size() * sizeof(uint32_t));
-  SelectedObject selected(memory.Get(), dib.Get());
-  RECT wr;
-  ::GetWindowRect(m_hWnd, &wr);
-  POINT dst{wr.left, wr.top}, src{0, 0};
-  SIZE size{image.width, image.height};
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  UpdateLayeredWindow(m_hWnd, screen.Get(), &dst, &size, memory.Get(), &src, 0, &blend, ULW_ALPHA);
+  if (RenderOffscreen(frame_) && m_hWnd) InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
 void SHostWnd::PaintOpaque(HDC dc) {
@@ -475,6 +465,12 @@ LRESULT SHostWnd::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == kMsgKitUpdate) {
     Render();
     return 0;
+  }
+  if (msg == WM_WINDOWPOSCHANGED && translucent_) {
+    // Shown, hidden, moved or sized: the layered surface is presented whole again.
+    const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+    const UINT changes = SWP_SHOWWINDOW | SWP_HIDEWINDOW;
+    if ((pos->flags & changes) || (~pos->flags & (SWP_NOMOVE | SWP_NOSIZE))) ScheduleUpdate();
   }
   if (msg == WM_TIMER) {
     timerClock_.Ran(static_cast<UINT_PTR>(wParam), GetTickCount64());

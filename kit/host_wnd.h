@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "kit/layered_surface.h"
 #include "kit/msg_map.h"
 #include "kit/offscreen.h"
 #include "kit/swindow.h"
@@ -122,7 +123,9 @@ class SHostWnd : public ISwndContainer {
   bool LoadLayout();
   void LayoutRoot();
   void Render();
-  void PresentLayered(const SOffscreenImage& image);
+  // Draws the tree into the window's surface (kept while the size stays); nullptr when there
+  // is nothing to draw.
+  IRenderTarget* DrawFrame();
   void PaintOpaque(HDC dc);
   void ScheduleUpdate();
   void OnMouse(UINT msg, CPoint pt);
@@ -171,7 +174,9 @@ class SHostWnd : public ISwndContainer {
   bool trackingLeave_ = false;
   bool destroying_ = false;
   UINT_PTR nextTimerId_;
-  SOffscreenImage frame_;
+  SAutoRefPtr<IRenderTarget> surface_;
+  SLayeredSurface layered_;  // translucent windows
+  SOffscreenImage frame_;    // opaque windows: what WM_PAINT copies
 };
 
 }  // namespace SOUI

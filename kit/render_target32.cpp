@@ -16,6 +16,18 @@ void FitMargins(int& first, int& second, int available) {
   second = available - first;
 }
 
+// A source rectangle a blit may read; anything else draws nothing, and is not worth keeping.
+bool ValidPart(const PixelSource& source, const CRect& src) {
+  return !src.IsRectEmpty() && src.left >= 0 && src.top >= 0 && src.right <= source.width &&
+         src.bottom <= source.height;
+}
+
+// Scaled copies are kept for destinations up to a window's size.
+bool Keepable(const CRect& dest) {
+  constexpr long long kMaxPixels = 1 << 20;
+  return !dest.IsRectEmpty() && static_cast<long long>(dest.Width()) * dest.Height() <= kMaxPixels;
+}
+
 }  // namespace
 
 SRenderTarget32::SRenderTarget32(int width, int height)
@@ -66,9 +78,21 @@ void SRenderTarget32::DrawBitmapEx(const CRect& dest, IBitmap* bmp, const CRect&
       BlitStretch(s, d, source, src, alpha, false);
       break;
     }
-    default:
-      BlitStretch(Surface(), dest, source, src, alpha, filter != kNone_FilterLevel);
+    default: {
+      const bool smooth = filter != kNone_FilterLevel;
+      // Smoothing is the costly part, and it comes out the same every frame.
+      const std::vector<uint32_t>* scaled =
+          smooth && dest.Size() != src.Size() && Keepable(dest) && ValidPart(source, src)
+              ? scaled_.Scaled(bmp, src, dest.Size())
+              : nullptr;
+      if (scaled) {
+        BlitStretch(Surface(), dest, PixelSource{scaled->data(), dest.Width(), dest.Height()},
+                    CRect(0, 0, dest.Width(), dest.Height()), alpha, false);
+      } else {
+        BlitStretch(Surface(), dest, source, src, alpha, smooth);
+      }
       break;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "kit/pixel_blend.h"
 #include "kit/render.h"
+#include "kit/scaled_picture_cache.h"
 
 namespace SOUI {
 
@@ -31,6 +32,7 @@ class SRenderTarget32 : public TObjRefImpl<IRenderTarget> {
   int height_;
   std::vector<uint32_t> pixels_;
   std::vector<CRect> clips_;
+  SScaledPictureCache scaled_;
 };
 
 }  // namespace SOUI

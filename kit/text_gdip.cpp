@@ -1,11 +1,13 @@
 #include "kit/text_gdip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "kit/pixel_blend.h"
+#include "kit/text_layer_cache.h"
 
 namespace SOUI {
 namespace {
@@ -15,6 +17,7 @@ struct TextCache {
   std::map<SStringW, std::unique_ptr<Gdiplus::Font>> fonts;
   std::unique_ptr<Gdiplus::Bitmap> measureBitmap;
   std::unique_ptr<Gdiplus::Graphics> measureGraphics;
+  STextLayerCache layers;
 };
 
 TextCache& Cache() {
@@ -28,6 +31,7 @@ void ClearTextCache() {
   c.measureBitmap.reset();
   c.fonts.clear();
   c.families.clear();
+  c.layers.Clear();
 }
 
 SStringW FontKey(const SStringW& face, const SFontDesc& font) {
@@ -107,6 +111,39 @@ SStringW FitWithEllipsis(const SStringW& text, Gdiplus::Font* font, int width) {
   return text.substr(0, low) + L"...";
 }
 
+// The text alone in a transparent layer the size of area (premultiplied, rows top-down): the
+// result does not depend on how GDI+ treats memory it does not own, and it can be kept.
+bool DrawLayer(const SStringW& text, const CRect& rc, const CRect& area, const SFontDesc& font, COLORREF color,
+               UINT format, std::vector<uint32_t>& pixels) {
+  GdiplusSession session;
+  if (!session.Ok()) return false;
+  Gdiplus::Font* gdipFont = FontFor(font);
+  bool oneLine = (format & DT_SINGLELINE) || !(format & DT_WORDBREAK);
+  const SStringW shown = (format & DT_END_ELLIPSIS) && oneLine ? FitWithEllipsis(text, gdipFont, rc.Width()) : text;
+  Gdiplus::Bitmap layer(area.Width(), area.Height(), PixelFormat32bppPARGB);
+  {
+    Gdiplus::Graphics g(&layer);
+    g.Clear(Gdiplus::Color(0, 0, 0, 0));
+    g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+    Gdiplus::StringFormat fmt(Gdiplus::StringFormat::GenericTypographic());
+    SetupFormat(fmt, format);
+    Gdiplus::SolidBrush brush(Gdiplus::Color(GetAValue(color), GetRValue(color), GetGValue(color), GetBValue(color)));
+    Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(rc.left - area.left), static_cast<Gdiplus::REAL>(rc.top - area.top),
+                          static_cast<Gdiplus::REAL>(rc.Width()), static_cast<Gdiplus::REAL>(rc.Height()));
+    g.DrawString(shown.c_str(), static_cast<INT>(shown.size()), gdipFont, layout, &fmt, &brush);
+  }
+  Gdiplus::BitmapData data{};
+  Gdiplus::Rect lockRect(0, 0, area.Width(), area.Height());
+  if (layer.LockBits(&lockRect, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) return false;
+  pixels.resize(static_cast<size_t>(area.Width()) * static_cast<size_t>(area.Height()));
+  for (int y = 0; y < area.Height(); ++y) {
+    const uint32_t* src = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
+    std::copy(src, src + area.Width(), pixels.begin() + static_cast<size_t>(y) * static_cast<size_t>(area.Width()));
+  }
+  layer.UnlockBits(&data);
+  return true;
+}
+
 }  // namespace
 
 CSize MeasureTextGdip(const SStringW& text, const SFontDesc& font, int maxWidth) {
@@ -132,34 +169,20 @@ void DrawTextGdip(uint32_t* bits, int width, int height, const CRect& clip, cons
   area.IntersectRect(clip);
   area.IntersectRect(CRect(0, 0, width, height));
   if (area.IsRectEmpty()) return;
-  GdiplusSession session;
-  if (!session.Ok()) return;
-  Gdiplus::Font* gdipFont = FontFor(font);
-  bool oneLine = (format & DT_SINGLELINE) || !(format & DT_WORDBREAK);
-  const SStringW shown = (format & DT_END_ELLIPSIS) && oneLine ? FitWithEllipsis(text, gdipFont, rc.Width()) : text;
-  // Text goes into its own transparent layer, which is then blended over the surface: the
-  // result does not depend on how GDI+ treats memory it does not own.
-  Gdiplus::Bitmap layer(area.Width(), area.Height(), PixelFormat32bppPARGB);
-  {
-    Gdiplus::Graphics g(&layer);
-    g.Clear(Gdiplus::Color(0, 0, 0, 0));
-    g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-    Gdiplus::StringFormat fmt(Gdiplus::StringFormat::GenericTypographic());
-    SetupFormat(fmt, format);
-    Gdiplus::SolidBrush brush(Gdiplus::Color(GetAValue(color), GetRValue(color), GetGValue(color), GetBValue(color)));
-    Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(rc.left - area.left), static_cast<Gdiplus::REAL>(rc.top - area.top),
-                          static_cast<Gdiplus::REAL>(rc.Width()), static_cast<Gdiplus::REAL>(rc.Height()));
-    g.DrawString(shown.c_str(), static_cast<INT>(shown.size()), gdipFont, layout, &fmt, &brush);
+  STextLayerKey key{text, font, color, format, rc.Size(),
+                    CRect(area.left - rc.left, area.top - rc.top, area.right - rc.left, area.bottom - rc.top)};
+  std::vector<uint32_t> drawn;
+  const std::vector<uint32_t>* layer = Cache().layers.Find(key);
+  if (!layer) {
+    if (!DrawLayer(text, rc, area, font, color, format, drawn)) return;
+    layer = Cache().layers.Add(key, drawn);
+    if (!layer) layer = &drawn;  // beyond the cache's budget
   }
-  Gdiplus::BitmapData data{};
-  Gdiplus::Rect lockRect(0, 0, area.Width(), area.Height());
-  if (layer.LockBits(&lockRect, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) return;
   for (int y = 0; y < area.Height(); ++y) {
-    const uint32_t* src = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
+    const uint32_t* src = layer->data() + static_cast<size_t>(y) * static_cast<size_t>(area.Width());
     uint32_t* dst = bits + (area.top + y) * width + area.left;
     for (int x = 0; x < area.Width(); ++x) dst[x] = BlendPixel(dst[x], src[x], 255);
   }
-  layer.UnlockBits(&data);
 }
 
 }  // namespace SOUI

@@ -2,6 +2,9 @@
 // animated image, and the modal loop of SHostDialog.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "kit/layered_surface.h"
 #include "kit_test_env.h"
 
 using kittest::Argb;
@@ -266,6 +269,78 @@ TEST(ModalLoopWithoutOwner, RunsAndReturns) {
   SetTimer(nullptr, 0, 50, ModalScript::Tick);
   EXPECT_EQ(dialog.DoModal(nullptr), IDOK);
   EXPECT_TRUE(script.dialogShown);
+}
+
+// A window that paints nothing itself, as the kit's host windows.
+LRESULT CALLBACK SilentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ERASEBKGND) return 1;
+  if (msg == WM_PAINT) {
+    ValidateRect(hwnd, nullptr);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// A layered window's surface is kept between frames and made again only for a new size; a
+// frame hands Windows the rectangle that changed (all of it after a show or a move), and the
+// screen shows the whole picture.
+TEST(LayeredSurface, KeepsItsDibAndUpdatesWhatChanged) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = SilentProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"NivoraLayeredSurfaceTest";
+  RegisterClassW(&wc);
+  HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP,
+                              700, 500, 40, 30, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  const uint32_t kOld = Argb(255, 16, 32, 48), kNew = Argb(255, 200, 100, 50);
+  enum Before { kNothing, kShow, kMove };
+  struct Frame {
+    Before before;
+    int width, height;
+    std::vector<CRect> painted;  // in kNew over kOld
+    int builds;
+    CRect change;
+  } const frames[] = {
+      {kNothing, 40, 30, {}, 1, CRect(0, 0, 40, 30)},                                // first: all of it
+      {kNothing, 40, 30, {}, 1, CRect()},                                            // nothing changed
+      {kShow, 40, 30, {}, 1, CRect(0, 0, 40, 30)},                                   // shown
+      {kNothing, 40, 30, {CRect(5, 7, 10, 13)}, 1, CRect(5, 7, 10, 13)},             // a block
+      {kNothing, 40, 30, {CRect(5, 7, 10, 13), CRect(38, 28, 40, 30)}, 1, CRect(38, 28, 40, 30)},
+      {kNothing, 40, 30, {CRect(0, 0, 1, 1), CRect(38, 28, 40, 30)}, 1, CRect(0, 0, 10, 13)},  // block gone
+      {kMove, 40, 30, {CRect(0, 0, 1, 1), CRect(38, 28, 40, 30)}, 1, CRect(0, 0, 40, 30)},     // moved
+      {kNothing, 50, 20, {}, 2, CRect(0, 0, 50, 20)},                                // new size
+  };
+  auto onScreen = [&](int x, int y) {
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    HDC screen = GetDC(nullptr);
+    COLORREF c = GetPixel(screen, wr.left + x, wr.top + y);
+    ReleaseDC(nullptr, screen);
+    return c;
+  };
+  SOUI::SLayeredSurface surface;
+  for (size_t i = 0; i < sizeof(frames) / sizeof(frames[0]); ++i) {
+    const Frame& f = frames[i];
+    std::vector<uint32_t> pixels(static_cast<size_t>(f.width * f.height), kOld);
+    for (const CRect& rc : f.painted) {
+      for (int y = rc.top; y < rc.bottom; ++y) {
+        for (int x = rc.left; x < rc.right; ++x) pixels[static_cast<size_t>(y * f.width + x)] = kNew;
+      }
+    }
+    if (f.before == kShow) ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    if (f.before == kMove) SetWindowPos(hwnd, nullptr, 650, 450, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    kittest::PumpPending();
+    EXPECT_TRUE(surface.Present(hwnd, pixels.data(), f.width, f.height)) << i;
+    EXPECT_EQ(surface.Builds(), f.builds) << i;
+    EXPECT_EQ(surface.LastChange(), f.change) << i;
+    if (i != 4 && i != 6) continue;
+    // On screen: the corner just changed, the block of the frame before and the untouched rest.
+    EXPECT_TRUE(kittest::PumpUntil([&] { return onScreen(39, 29) == RGB(200, 100, 50); })) << i;
+    EXPECT_EQ(onScreen(6, 8), i == 4 ? RGB(200, 100, 50) : RGB(16, 32, 48)) << i;
+    EXPECT_EQ(onScreen(20, 20), RGB(16, 32, 48)) << i;
+  }
+  DestroyWindow(hwnd);
 }
 
 TEST(AppMainWindow, DestroyingItEndsTheMessageLoop) {

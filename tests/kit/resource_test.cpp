@@ -1,6 +1,7 @@
 // Resource provider lookups, image loading, the decoder choice and font fallback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "kit_test_env.h"
@@ -81,6 +82,42 @@ TEST(ImageLoading, PngDataIsDecodedWhenFirstNeeded) {
   EXPECT_EQ(notAnImage->LoadFromMemory(text, sizeof(text)), E_FAIL);
 }
 
+// Pictures are decoded ahead on a worker thread; whoever decodes one, its pixels are those the
+// decoder gives, and pictures dropped before they are drawn (decoding or not) cost nothing.
+TEST(ImageLoading, PicturesDecodedAheadMatchTheDecoder) {
+  struct {
+    const wchar_t* name;
+    bool kept;
+  } const cases[] = {{L"png:states_h", true}, {L"png:frame9", false}, {L"png:translucent", true},
+                     {L"png:anim5", false},   {L"png:check8", true},  {L"png:btn4", true}};
+  SOUI::IRenderFactory* factory = kittest::App().GetRenderFactory();
+  std::vector<SOUI::SAutoRefPtr<SOUI::IBitmap>> bitmaps;
+  std::vector<std::vector<BYTE>> encoded;
+  // Several rounds, so that the worker is found at every stage: queued, decoding, done.
+  for (int round = 0; round < 8; ++round) {
+    for (const auto& c : cases) {
+      std::vector<BYTE> png;
+      ASSERT_TRUE(kittest::App().LoadRawBuffer(c.name, png)) << c.name;
+      SOUI::SAutoRefPtr<SOUI::IBitmap> bmp;
+      ASSERT_TRUE(factory->CreateBitmap(&bmp));
+      ASSERT_EQ(bmp->LoadFromMemory(png.data(), png.size()), S_OK) << c.name;
+      if (!c.kept) continue;  // released at once
+      bitmaps.push_back(bmp);
+      encoded.push_back(png);
+    }
+  }
+  for (size_t i = 0; i < bitmaps.size(); ++i) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> expected;
+    ASSERT_TRUE(factory->GetImgDecoderFactory()->Decode(encoded[i].data(), encoded[i].size(), w, h, expected));
+    ASSERT_EQ(bitmaps[i]->Size(), SOUI::CSize(w, h)) << i;
+    const uint32_t* bits = bitmaps[i]->GetPixelBits();
+    ASSERT_NE(bits, nullptr) << i;
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bits)) << i;
+    EXPECT_EQ(bitmaps[i]->GetPixelBits(), bits) << "taken once, kept";
+  }
+}
+
 TEST(ImageLoading, OnlyTheGdiplusDecoderNameGivesAFactory) {
   struct {
     const wchar_t* name;
@@ -119,6 +156,43 @@ TEST(Fonts, MissingFacesFallBackToAnInstalledCjkFace) {
   int inked = 0;
   for (int i = 0; i < 120 * 30; ++i) inked += (rt->GetPixelBits()[i] >> 24) > 128;
   EXPECT_GT(inked, 30);
+}
+
+// Drawn text is kept for later frames: the same label comes out the same, another text or a
+// narrower clip is drawn anew.
+TEST(Fonts, RedrawnTextMatchesItsFirstDrawing) {
+  SOUI::IRenderFactory* factory = kittest::App().GetRenderFactory();
+  const SOUI::SFontDesc font = SOUI::ParseFontDesc(L"size:16", SOUI::SFontDesc());
+  const SOUI::CRect box(0, 0, 80, 24);
+  auto draw = [&](const wchar_t* text, int clipRight) {
+    SOUI::SAutoRefPtr<SOUI::IRenderTarget> rt;
+    factory->CreateRenderTarget(&rt, 80, 24);
+    rt->PushClipRect(SOUI::CRect(0, 0, clipRight, 24));
+    rt->DrawText(text, box, font, RGBA(0, 0, 0, 255), DT_SINGLELINE | DT_VCENTER);
+    rt->PopClip();
+    return std::vector<uint32_t>(rt->GetPixelBits(), rt->GetPixelBits() + 80 * 24);
+  };
+  auto inkRightOf = [](const std::vector<uint32_t>& pixels, int x0) {
+    int inked = 0;
+    for (int y = 0; y < 24; ++y) {
+      for (int x = x0; x < 80; ++x) inked += pixels[static_cast<size_t>(y * 80 + x)] != 0;
+    }
+    return inked;
+  };
+  const std::vector<uint32_t> first = draw(L"12% 88888", 80);
+  const std::vector<uint32_t> other = draw(L"13% 88888", 80);
+  const std::vector<uint32_t> again = draw(L"12% 88888", 80);
+  const std::vector<uint32_t> clipped = draw(L"12% 88888", 30);
+  EXPECT_GT(inkRightOf(first, 30), 0);
+  EXPECT_NE(first, other);
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(inkRightOf(clipped, 30), 0);
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 30; ++x) {
+      const size_t i = static_cast<size_t>(y * 80 + x);
+      ASSERT_EQ(clipped[i], first[i]) << x << "," << y;
+    }
+  }
 }
 
 // Columns of a drawn line: whether the upper half and the lower half of each column has ink.

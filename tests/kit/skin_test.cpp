@@ -1,6 +1,8 @@
 // Skins: state rectangles, nine-patch drawing, scroll-bar parts, the skin factory.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "kit_test_env.h"
 
 using SOUI::CRect;
@@ -68,6 +70,49 @@ TEST(ImgListSkin, DrawsTheStatesPictureStretched) {
       EXPECT_EQ(s.Pixel(13, 5), colours[state]) << name << state;
       EXPECT_EQ(s.Pixel(1, 1), 0u) << "outside the destination stays transparent";
       EXPECT_EQ(s.Pixel(14, 6), 0u);
+    }
+  }
+}
+
+// A surface keeps smoothed copies of what it stretches for later frames: each frame matches a
+// first drawing on a new surface, at any place, clip or alpha, and new pixels of the same
+// bitmap are drawn as they are.
+TEST(ImgListSkin, RepeatedStretchesMatchAFirstDrawing) {
+  SOUI::IRenderFactory* factory = kittest::App().GetRenderFactory();
+  SOUI::SAutoRefPtr<SOUI::IBitmap> bmp;
+  ASSERT_TRUE(factory->CreateBitmap(&bmp));
+  std::vector<uint32_t> gradient(6 * 4);
+  for (int i = 0; i < 24; ++i) gradient[static_cast<size_t>(i)] = Argb(255, 40 * (i % 6), 60 * (i / 6), 200);
+  ASSERT_EQ(bmp->Init(6, 4, gradient.data()), S_OK);
+  struct {
+    CRect dest;
+    CRect clip;
+    BYTE alpha;
+  } const frames[] = {
+      {CRect(0, 0, 17, 11), CRect(0, 0, 20, 12), 255}, {CRect(0, 0, 17, 11), CRect(0, 0, 20, 12), 255},
+      {CRect(3, 1, 20, 12), CRect(0, 0, 20, 12), 255}, {CRect(3, 1, 20, 12), CRect(5, 2, 12, 9), 255},
+      {CRect(0, 0, 17, 11), CRect(0, 0, 20, 12), 100}, {CRect(0, 0, 9, 7), CRect(0, 0, 20, 12), 255},
+  };
+  SOUI::SAutoRefPtr<SOUI::IRenderTarget> kept;
+  factory->CreateRenderTarget(&kept, 20, 12);
+  auto draw = [&](SOUI::IRenderTarget* rt, const CRect& dest, const CRect& clip, BYTE alpha) {
+    rt->Clear(RGBA(10, 10, 10, 255));
+    rt->PushClipRect(clip);
+    rt->DrawBitmapEx(dest, bmp, CRect(0, 0, 6, 4), SOUI::EM_STRETCH, alpha);
+    rt->PopClip();
+    return std::vector<uint32_t>(rt->GetPixelBits(), rt->GetPixelBits() + 20 * 12);
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      for (uint32_t& p : gradient) p = Argb(255, 255 - ((p >> 16) & 0xFF), 10, 10);
+      ASSERT_EQ(bmp->Init(6, 4, gradient.data()), S_OK);
+    }
+    for (size_t i = 0; i < sizeof(frames) / sizeof(frames[0]); ++i) {
+      SOUI::SAutoRefPtr<SOUI::IRenderTarget> fresh;
+      factory->CreateRenderTarget(&fresh, 20, 12);
+      EXPECT_EQ(draw(kept, frames[i].dest, frames[i].clip, frames[i].alpha),
+                draw(fresh, frames[i].dest, frames[i].clip, frames[i].alpha))
+          << "pass " << pass << " frame " << i;
     }
   }
 }

@@ -1,0 +1,137 @@
+#include "kit/decode_ahead.h"
+
+#include <objbase.h>
+#include <process.h>
+
+#include <algorithm>
+#include <deque>
+
+namespace SOUI {
+namespace {
+
+SRWLOCK g_lock = SRWLOCK_INIT;
+CONDITION_VARIABLE g_changed = CONDITION_VARIABLE_INIT;  // a decoding ended
+bool g_workerRunning = false;
+// Decodings under way on other threads: the worker waits for them, so that two big strips
+// are never decoded at once (each needs three copies of its pixels while it decodes).
+int g_decodingHere = 0;
+
+// Never destroyed: the worker may still be popping while the process exits.
+std::deque<std::shared_ptr<SDecodeJob>>& Queue() {
+  static auto* queue = new std::deque<std::shared_ptr<SDecodeJob>>();
+  return *queue;
+}
+
+class LockHolder {
+ public:
+  LockHolder() { AcquireSRWLockExclusive(&g_lock); }
+  ~LockHolder() { ReleaseSRWLockExclusive(&g_lock); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+};
+
+// Called with the lock held; the caller holds a reference of its own.
+void Unqueue(const SDecodeJob* job) {
+  auto& queue = Queue();
+  queue.erase(std::remove_if(queue.begin(), queue.end(),
+                             [job](const std::shared_ptr<SDecodeJob>& queued) { return queued.get() == job; }),
+              queue.end());
+}
+
+// The next job, or null (and the worker marked gone) when the queue is empty.
+std::shared_ptr<SDecodeJob> NextJob() {
+  LockHolder hold;
+  while (g_decodingHere > 0) SleepConditionVariableSRW(&g_changed, &g_lock, INFINITE, 0);
+  if (Queue().empty()) {
+    g_workerRunning = false;
+    return nullptr;
+  }
+  std::shared_ptr<SDecodeJob> job = std::move(Queue().front());
+  Queue().pop_front();
+  return job;
+}
+
+unsigned __stdcall WorkerMain(void*) {
+  // GDI+ may reach its codecs through COM.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  while (std::shared_ptr<SDecodeJob> job = NextJob()) job->RunOnWorker();
+  if (SUCCEEDED(com)) CoUninitialize();
+  return 0;
+}
+
+}  // namespace
+
+SDecodeJob::SDecodeJob(IImgDecoderFactory* decoder, std::vector<BYTE> encoded, int width, int height)
+    : decoder_(decoder), encoded_(std::move(encoded)), width_(width), height_(height) {}
+
+bool SDecodeJob::DecodeHere(std::vector<uint32_t>& pixels) {
+  int w = 0, h = 0;
+  std::vector<uint32_t> decoded;
+  if (!decoder_ || !decoder_->Decode(encoded_.data(), encoded_.size(), w, h, decoded)) return false;
+  if (w != width_ || h != height_) return false;
+  pixels.swap(decoded);
+  return true;
+}
+
+void SDecodeJob::RunOnWorker() {
+  {
+    LockHolder hold;
+    if (state_ != State::kQueued) return;
+    state_ = State::kRunning;
+  }
+  std::vector<uint32_t> pixels;
+  const bool ok = DecodeHere(pixels);
+  {
+    LockHolder hold;
+    pixels_.swap(pixels);
+    state_ = ok ? State::kDone : State::kFailed;
+  }
+  WakeAllConditionVariable(&g_changed);
+}
+
+bool SDecodeJob::Take(std::vector<uint32_t>& pixels) {
+  State found;
+  {
+    LockHolder hold;
+    while (state_ == State::kRunning) SleepConditionVariableSRW(&g_changed, &g_lock, INFINITE, 0);
+    found = state_;
+    if (found == State::kDone) pixels.swap(pixels_);
+    state_ = State::kOver;
+    Unqueue(this);
+  }
+  if (found == State::kDone) return true;
+  if (found == State::kOver) return false;
+  // Not started, or failed on the worker: decode here, exactly as without a worker.
+  {
+    LockHolder hold;
+    ++g_decodingHere;
+  }
+  const bool ok = DecodeHere(pixels);
+  {
+    LockHolder hold;
+    --g_decodingHere;
+  }
+  WakeAllConditionVariable(&g_changed);
+  return ok;
+}
+
+void SDecodeJob::Cancel() {
+  LockHolder hold;
+  while (state_ == State::kRunning) SleepConditionVariableSRW(&g_changed, &g_lock, INFINITE, 0);
+  state_ = State::kOver;
+  pixels_.clear();
+  Unqueue(this);
+}
+
+void DecodeAhead(const std::shared_ptr<SDecodeJob>& job) {
+  if (!job) return;
+  LockHolder hold;
+  Queue().push_back(job);
+  if (g_workerRunning) return;
+  const uintptr_t thread = _beginthreadex(nullptr, 0, WorkerMain, nullptr, 0, nullptr);
+  if (thread == 0) return;
+  g_workerRunning = true;
+  CloseHandle(reinterpret_cast<HANDLE>(thread));
+}
+
+}  // namespace SOUI

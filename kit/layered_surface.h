@@ -1,0 +1,53 @@
+// What a translucent host window shows, kept between frames (kit-internal): a DIB section in a
+// memory DC, made again only when the size changes. A frame copies in the pixels that changed
+// and hands UpdateLayeredWindow that rectangle alone. Under Wine a new DIB per frame and a
+// whole-window update each cost more than drawing the frame.
+#ifndef NIVORA_KIT_LAYERED_SURFACE_H
+#define NIVORA_KIT_LAYERED_SURFACE_H
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "kit/types.h"
+
+namespace SOUI {
+
+class SLayeredSurface {
+ public:
+  SLayeredSurface() = default;
+  ~SLayeredSurface();
+  SLayeredSurface(const SLayeredSurface&) = delete;
+  SLayeredSurface& operator=(const SLayeredSurface&) = delete;
+
+  // Shows the picture (premultiplied 0xAARRGGBB, rows top-down) on the layered window;
+  // false when it could not. All of it goes again after the window was moved, shown or
+  // hidden: Wine may give the window a new, empty surface then.
+  bool Present(HWND hwnd, const uint32_t* pixels, int width, int height);
+
+  // What the last Present changed, in window coordinates (empty: nothing changed), and how
+  // many times the DIB was made.
+  const CRect& LastChange() const { return lastChange_; }
+  int Builds() const { return builds_; }
+
+ private:
+  bool Prepare(int width, int height);
+  void Release();
+  CRect CopyChanges(const uint32_t* pixels);
+
+  HDC dc_ = nullptr;
+  HBITMAP dib_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+  uint32_t* bits_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  bool shownOnce_ = false;
+  CRect shownAt_;  // the window's rectangle and visibility at the last update
+  bool shownVisible_ = false;
+  CRect lastChange_;
+  int builds_ = 0;
+};
+
+}  // namespace SOUI
+
+#endif
