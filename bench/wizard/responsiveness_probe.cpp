@@ -42,6 +42,11 @@ void ResponsivenessProbe::Restart() {
   stage_ = Figures();
   overall_ = Figures();
   ended_ = false;
+  longestGapTicks_ = 0;
+}
+
+double ResponsivenessProbe::LongestPostGapMs() const {
+  return (ended_ ? stageGapTicks_ : longestGapTicks_.load()) / ticksPerMs_;
 }
 
 void ResponsivenessProbe::Figures::Add(double waitMs, UINT behind) {
@@ -53,9 +58,13 @@ void ResponsivenessProbe::Figures::Add(double waitMs, UINT behind) {
 
 unsigned __stdcall ResponsivenessProbe::PostLoop(void* argument) {
   auto* self = static_cast<ResponsivenessProbe*>(argument);
+  long long previous = 0;
   while (!self->stop_) {
+    const long long now = Now();
+    if (previous != 0 && now - previous > self->longestGapTicks_.load()) self->longestGapTicks_ = now - previous;
+    previous = now;
     // The stamp travels in both parameters: 64 bits on either target.
-    const unsigned long long stamp = static_cast<unsigned long long>(Now());
+    const unsigned long long stamp = static_cast<unsigned long long>(now);
     PostMessageW(self->mainWindow_, self->probeMessage_, static_cast<WPARAM>(stamp >> 32),
                  static_cast<LPARAM>(stamp & 0xFFFFFFFFull));
     Sleep(kSamplingMs);
@@ -71,7 +80,10 @@ LRESULT CALLBACK ResponsivenessProbe::OnGetMessage(int code, WPARAM removal, LPA
 }
 
 void ResponsivenessProbe::Note(const MSG& message) {
-  if (message.hwnd == mainWindow_ && message.message == endMessage_) ended_ = true;
+  if (message.hwnd == mainWindow_ && message.message == endMessage_ && !ended_) {
+    ended_ = true;
+    stageGapTicks_ = longestGapTicks_.load();
+  }
   if (message.message != probeMessage_ || message.hwnd != mainWindow_) {
     lastTaken_ = message.message;
     return;

@@ -33,6 +33,10 @@ class ResponsivenessProbe {
   // Including what follows the end message.
   double OverallLongestWaitMs() const { return overall_.longestWaitMs; }
   UINT OverallLongestWaitBehind() const { return overall_.longestBehind; }
+  // Until the end message: the longest time between two posts of the probe thread (10 ms
+  // when nothing holds it up). Near the longest wait, the whole process, or the Wine server
+  // every thread's messages go through, stood still, not the UI thread alone.
+  double LongestPostGapMs() const;
 
  private:
   static unsigned __stdcall PostLoop(void* self);
@@ -51,6 +55,8 @@ class ResponsivenessProbe {
   HHOOK hook_ = nullptr;
   HANDLE thread_ = nullptr;
   std::atomic<bool> stop_{false};
+  std::atomic<long long> longestGapTicks_{0};  // written by the probe thread
+  long long stageGapTicks_ = 0;
   double ticksPerMs_ = 1;
   UINT lastTaken_ = 0;
   bool ended_ = false;

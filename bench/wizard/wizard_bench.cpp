@@ -124,10 +124,10 @@ int RunWizard(HINSTANCE instance, wchar_t** argv) {
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::printf("longest_wait_ms=%.1f behind_message=0x%X samples=%lld seconds=%.3f modules=%d "
               "with_complete_page_ms=%.1f behind_message=0x%X startup_longest_wait_ms=%.1f "
-              "peak_working_set=%zu\n",
+              "peak_working_set=%zu longest_post_gap_ms=%.1f\n",
               probe.LongestWaitMs(), probe.LongestWaitBehind(), probe.Answered(), seconds, modules,
               probe.OverallLongestWaitMs(), probe.OverallLongestWaitBehind(), startupLongestMs,
-              nivora::PeakWorkingSet());
+              nivora::PeakWorkingSet(), probe.LongestPostGapMs());
   std::fflush(stdout);
   dialog.DestroyWindow();
   return 0;
