@@ -1,5 +1,7 @@
 #include "kit/decode_ahead.h"
 
+#include "kit/gdiplus_session.h"
+
 #include <objbase.h>
 #include <process.h>
 
@@ -15,6 +17,7 @@ bool g_workerRunning = false;
 // Decodings under way on other threads: the worker waits for them, so that two big strips
 // are never decoded at once (each needs three copies of its pixels while it decodes).
 int g_decodingHere = 0;
+bool g_workerDecoding = false;  // the worker is inside a decoder
 
 // Never destroyed: the worker may still be popping while the process exits.
 std::deque<std::shared_ptr<SDecodeJob>>& Queue() {
@@ -78,11 +81,13 @@ void SDecodeJob::RunOnWorker() {
     LockHolder hold;
     if (state_ != State::kQueued) return;
     state_ = State::kRunning;
+    g_workerDecoding = true;
   }
   std::vector<uint32_t> pixels;
   const bool ok = DecodeHere(pixels);
   {
     LockHolder hold;
+    g_workerDecoding = false;
     pixels_.swap(pixels);
     state_ = ok ? State::kDone : State::kFailed;
   }
@@ -123,8 +128,18 @@ void SDecodeJob::Cancel() {
   Unqueue(this);
 }
 
+// Runs before GDI+ shuts down, so that the worker is never inside a decoder then (a bitmap
+// that is never released would otherwise keep its job queued to the end). What is still
+// queued is decoded where it is taken, as without a worker.
+static void StopDecodingAhead() {
+  LockHolder hold;
+  Queue().clear();
+  while (g_workerDecoding) SleepConditionVariableSRW(&g_changed, &g_lock, INFINITE, 0);
+}
+
 void DecodeAhead(const std::shared_ptr<SDecodeJob>& job) {
   if (!job) return;
+  GdiplusSession::AddCleanup(StopDecodingAhead);
   LockHolder hold;
   Queue().push_back(job);
   if (g_workerRunning) return;
