@@ -8,6 +8,10 @@
 # pairs: above 1 means we are faster) and our peak working set.
 #
 #   bench/extract/run.sh [--runs N] [--exe extract_bench.exe] [--peer 7zz.exe] [--cache DIR]
+#                        [--peer-switch SWITCH]...
+#
+# --peer-switch adds a switch to the peer's command line, e.g. -mmt1 to compare with 7-Zip
+# decoding on one thread as ours does (ours keeps LZMA2's memory to the dictionary).
 #
 # The archives are made once into the cache folder (default ~/.cache/nivora-bench/extract,
 # outside the repository) by make_data.sh. Without --exe the program is taken from
@@ -19,6 +23,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 runs=3
 exe=
+peer_switches=()
 peer=$(bench_peer 7zz.exe)
 cache=${NIVORA_BENCH_CACHE:-$HOME/.cache/nivora-bench}/extract
 while [ $# -gt 0 ]; do
@@ -27,7 +32,8 @@ while [ $# -gt 0 ]; do
     --exe) exe=$2; shift 2 ;;
     --peer) peer=$2; shift 2 ;;
     --cache) cache=$2; shift 2 ;;
-    *) echo "usage: $0 [--runs N] [--exe PATH] [--peer PATH] [--cache DIR]" >&2; exit 2 ;;
+    --peer-switch) peer_switches+=("$2"); shift 2 ;;
+    *) echo "usage: $0 [--runs N] [--exe PATH] [--peer PATH] [--cache DIR] [--peer-switch S]..." >&2; exit 2 ;;
   esac
 done
 
@@ -89,7 +95,7 @@ run_peer() {
   local out=$work/out/peer start end
   rm -rf "$out"
   start=$(bench_now)
-  measured "$work/rss" "$wine64" "$peer" x -y -bso0 -bsp0 "-o$(bench_winpath "$out")" "$(bench_winpath "$1")" >/dev/null
+  measured "$work/rss" "$wine64" "$peer" x -y -bso0 -bsp0 ${peer_switches[@]+"${peer_switches[@]}"} "-o$(bench_winpath "$out")" "$(bench_winpath "$1")" >/dev/null
   end=$(bench_now)
   [ "$(manifest "$out")" = "$2" ] || bench_die "peer extraction is incomplete"
   rm -rf "$out"
