@@ -72,10 +72,23 @@ struct FileTraits {  // _wfopen
   static void Close(Type f) { std::fclose(f); }
 };
 
+struct WindowTraits {  // CreateMessageWindow
+  using Type = HWND;
+  static Type Invalid() { return nullptr; }
+  static bool IsValid(Type w) { return w != nullptr; }
+  // The owner kept in the window's user data is detached first: a message still on its
+  // way must not reach an owner that is being destroyed.
+  static void Close(Type w) {
+    ::SetWindowLongPtrW(w, GWLP_USERDATA, 0);
+    ::DestroyWindow(w);
+  }
+};
+
 using UniqueHandle = UniqueResource<HandleTraits>;
 using UniqueFindHandle = UniqueResource<FindTraits>;
 using UniqueRegKey = UniqueResource<RegKeyTraits>;
 using UniqueFile = UniqueResource<FileTraits>;
+using UniqueWindow = UniqueResource<WindowTraits>;
 
 // Reference to a COM interface, released on every path.
 template <typename T>

@@ -9,6 +9,7 @@
 #include <list>
 #include <string>
 
+#include "common/handles.h"
 #include "stats/delivery_messages.h"
 
 namespace nivora {
@@ -22,7 +23,6 @@ class DataDelivery {
 
   // The installer uses Instance() alone; separate instances let tests start afresh.
   DataDelivery() = default;
-  ~DataDelivery();
   DataDelivery(const DataDelivery&) = delete;
   DataDelivery& operator=(const DataDelivery&) = delete;
 
@@ -42,14 +42,23 @@ class DataDelivery {
   // are dropped. The installer never calls it: the worker ends with the process.
   bool Stop();
 
-  HWND window = nullptr;
-  DWORD workerThreadId = 0;
-  bool ready = false;
-  std::list<ReportRecord> queue;  // oldest first
+  // The hidden window; null before Start.
+  HWND Window() const { return window_.Get(); }
+  // 0 before Start, or when the worker could not be started.
+  DWORD WorkerThreadId() const { return workerThreadId_; }
+  // Whether the worker's readiness has reached the window.
+  bool IsReady() const { return ready_; }
+  // The records not yet handed to the worker, oldest first.
+  const std::list<ReportRecord>& Queued() const { return queue_; }
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam,
                                           LPARAM lParam);
+
+  UniqueWindow window_;
+  DWORD workerThreadId_ = 0;
+  bool ready_ = false;
+  std::list<ReportRecord> queue_;  // oldest first
 };
 
 }  // namespace nivora

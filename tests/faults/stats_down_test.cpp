@@ -52,7 +52,7 @@ TEST_P(StatsDownTest, WizardFinishesNormally) {
   }
   nivora::DataDelivery& delivery = nivora::DataDelivery::Instance();
   ASSERT_TRUE(delivery.Start());
-  ASSERT_TRUE(PumpUntil([&] { return delivery.ready; })) << "the delivery worker never started";
+  ASSERT_TRUE(PumpUntil([&] { return delivery.IsReady(); })) << "the delivery worker never started";
   const std::wstring stalled = testserver::FaultUrl(L"stall=0", kStalledPath);
   const std::string stalledPath = nivora::WideToUtf8(stalled.substr(testenv::ServerUrl().size()));
   if (GetParam().workerStuck) {
@@ -70,7 +70,7 @@ TEST_P(StatsDownTest, WizardFinishesNormally) {
   ASSERT_EQ(Page(), nivora::kPageComplete);
   EXPECT_TRUE(answerer_->Asked().empty()) << "a failure question was asked";
   // The report went to the worker, which nobody waits for.
-  EXPECT_TRUE(delivery.queue.empty());
+  EXPECT_TRUE(delivery.Queued().empty());
 
   const std::wstring installDir = service_->installDir;
   ASSERT_FALSE(testprocs::CopyIdleProgram(installDir, L"Portal.exe").empty());

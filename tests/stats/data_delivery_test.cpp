@@ -56,44 +56,44 @@ class DataDeliveryTest : public ::testing::Test {
   void TearDown() override { delivery_.Stop(); }
   void StartAndWaitUntilReady() {
     ASSERT_TRUE(delivery_.Start());
-    ASSERT_TRUE(PumpMessagesUntil([&] { return delivery_.ready; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return delivery_.IsReady(); }));
   }
   DataDelivery delivery_;
 };
 
 TEST_F(DataDeliveryTest, StartMakesAHiddenWindowOnThisThreadAndOneWorker) {
   ASSERT_TRUE(delivery_.Start());
-  ASSERT_NE(delivery_.window, nullptr);
+  ASSERT_NE(delivery_.Window(), nullptr);
   wchar_t className[64] = {};
-  GetClassNameW(delivery_.window, className, 64);
+  GetClassNameW(delivery_.Window(), className, 64);
   EXPECT_STREQ(className, L"DataDeliveryMsgWndClass");
-  EXPECT_EQ(GetWindowThreadProcessId(delivery_.window, nullptr), GetCurrentThreadId());
-  EXPECT_FALSE(IsWindowVisible(delivery_.window));
-  EXPECT_NE(delivery_.workerThreadId, 0u);
-  EXPECT_NE(delivery_.workerThreadId, GetCurrentThreadId());
+  EXPECT_EQ(GetWindowThreadProcessId(delivery_.Window(), nullptr), GetCurrentThreadId());
+  EXPECT_FALSE(IsWindowVisible(delivery_.Window()));
+  EXPECT_NE(delivery_.WorkerThreadId(), 0u);
+  EXPECT_NE(delivery_.WorkerThreadId(), GetCurrentThreadId());
   // Readiness arrives only through this thread's message loop.
-  EXPECT_FALSE(delivery_.ready);
+  EXPECT_FALSE(delivery_.IsReady());
 
-  const HWND window = delivery_.window;
-  const DWORD worker = delivery_.workerThreadId;
+  const HWND window = delivery_.Window();
+  const DWORD worker = delivery_.WorkerThreadId();
   EXPECT_TRUE(delivery_.Start());
-  EXPECT_EQ(delivery_.window, window);
-  EXPECT_EQ(delivery_.workerThreadId, worker);
-  EXPECT_TRUE(PumpMessagesUntil([&] { return delivery_.ready; }));
+  EXPECT_EQ(delivery_.Window(), window);
+  EXPECT_EQ(delivery_.WorkerThreadId(), worker);
+  EXPECT_TRUE(PumpMessagesUntil([&] { return delivery_.IsReady(); }));
 }
 
 TEST_F(DataDeliveryTest, ReportsQueuedBeforeReadinessGoFirst) {
   ASSERT_TRUE(delivery_.Start());
   delivery_.Enqueue(Report(L"/early/1", "{\"n\":1}"));
   delivery_.Enqueue(Report(L"/early/2", "{\"n\":2}"));
-  EXPECT_FALSE(delivery_.ready);
-  EXPECT_EQ(delivery_.queue.size(), 2u);
+  EXPECT_FALSE(delivery_.IsReady());
+  EXPECT_EQ(delivery_.Queued().size(), 2u);
   EXPECT_FALSE(delivery_.Flush()) << "nothing goes to a worker that is not ready";
 
-  ASSERT_TRUE(PumpMessagesUntil([&] { return delivery_.ready; }));
-  EXPECT_TRUE(delivery_.queue.empty());
+  ASSERT_TRUE(PumpMessagesUntil([&] { return delivery_.IsReady(); }));
+  EXPECT_TRUE(delivery_.Queued().empty());
   delivery_.Enqueue(Report(L"/early/3", "{\"n\":3}"));
-  EXPECT_TRUE(delivery_.queue.empty());
+  EXPECT_TRUE(delivery_.Queued().empty());
 
   std::vector<RecordedRequest> posts = WaitForPosts("/early/", 3);
   EXPECT_EQ(PathsOf(posts), (std::vector<std::string>{"/early/1", "/early/2", "/early/3"}));
@@ -106,7 +106,7 @@ TEST(ProcessWideDeliveryTest, TwoReportsInARowAreTwoPostsInOrder) {
   DataDelivery& delivery = DataDelivery::Instance();
   EXPECT_EQ(&delivery, &DataDelivery::Instance());
   ASSERT_TRUE(delivery.Start());
-  ASSERT_TRUE(PumpMessagesUntil([&] { return delivery.ready; }));
+  ASSERT_TRUE(PumpMessagesUntil([&] { return delivery.IsReady(); }));
 
   const std::string first = nivora::BuildInstallReport(1);
   const std::string second = nivora::BuildInstallReport(0);
@@ -127,9 +127,9 @@ TEST_F(DataDeliveryTest, SendInstallReportUsesTheBuiltInReportAddress) {
   // Not started: the report waits in the queue, where its address can be seen.
   const std::string body = nivora::BuildInstallReport(0);
   EXPECT_TRUE(delivery_.SendInstallReport(body));
-  ASSERT_EQ(delivery_.queue.size(), 1u);
-  EXPECT_EQ(delivery_.queue.front().url, nivora::Utf8ToWide(NIVORA_STATS_URL));
-  EXPECT_EQ(delivery_.queue.front().body, body);
+  ASSERT_EQ(delivery_.Queued().size(), 1u);
+  EXPECT_EQ(delivery_.Queued().front().url, nivora::Utf8ToWide(NIVORA_STATS_URL));
+  EXPECT_EQ(delivery_.Queued().front().body, body);
   EXPECT_FALSE(delivery_.Flush());
 }
 
@@ -143,7 +143,7 @@ TEST_F(DataDeliveryTest, AStalledServerDoesNotHoldTheUiThread) {
   // Were any of these to wait for the network, the test would never get past them.
   EXPECT_TRUE(delivery_.SendInstallReport(nivora::BuildInstallReport(0)));
   EXPECT_TRUE(delivery_.Enqueue(Report(L"/stalled/2", "{}")));
-  EXPECT_TRUE(delivery_.queue.empty()) << "both handed to the busy worker";
+  EXPECT_TRUE(delivery_.Queued().empty()) << "both handed to the busy worker";
 }
 
 TEST_F(DataDeliveryTest, FailedPostsAreDroppedAndLaterReportsStillGo) {
@@ -164,14 +164,14 @@ TEST_F(DataDeliveryTest, FailedPostsAreDroppedAndLaterReportsStillGo) {
 
 TEST_F(DataDeliveryTest, AWorkerThatHasLeftLeavesReportsQueued) {
   StartAndWaitUntilReady();
-  nivora::UniqueHandle worker(OpenThread(SYNCHRONIZE, FALSE, delivery_.workerThreadId));
+  nivora::UniqueHandle worker(OpenThread(SYNCHRONIZE, FALSE, delivery_.WorkerThreadId()));
   ASSERT_TRUE(worker);
   EXPECT_TRUE(delivery_.Stop());
   ASSERT_EQ(WaitForSingleObject(worker.Get(), 60 * 1000), WAIT_OBJECT_0);
 
   delivery_.Enqueue(Report(L"/gone/1", "{}"));
-  ASSERT_EQ(delivery_.queue.size(), 1u);
-  EXPECT_EQ(delivery_.queue.front().url, Url(L"/gone/1"));
+  ASSERT_EQ(delivery_.Queued().size(), 1u);
+  EXPECT_EQ(delivery_.Queued().front().url, Url(L"/gone/1"));
 }
 
 }  // namespace

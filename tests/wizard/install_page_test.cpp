@@ -98,7 +98,7 @@ TEST_F(InstallPageTest, SlideshowThenCompletePage) {
   Screenshot(L"page4_complete");
 
   // The install report waits in the delivery's queue (this program never starts its worker).
-  const auto& queue = nivora::DataDelivery::Instance().queue;
+  const auto& queue = nivora::DataDelivery::Instance().Queued();
   ASSERT_FALSE(queue.empty());
   EXPECT_EQ(queue.back().body, nivora::BuildInstallReport(0));
 }
