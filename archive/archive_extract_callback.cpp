@@ -71,29 +71,6 @@ ArchiveExtractCallback::ArchiveExtractCallback(IInArchive* archive,
   *archive_.Receive() = archive;
 }
 
-STDMETHODIMP ArchiveExtractCallback::QueryInterface(REFIID iid, void** object) throw() {
-  if (iid == IID_IUnknown || iid == IID_IProgress || iid == IID_IArchiveExtractCallback) {
-    *object = static_cast<IArchiveExtractCallback*>(this);
-  } else if (iid == IID_ICryptoGetTextPassword) {
-    *object = static_cast<ICryptoGetTextPassword*>(this);
-  } else if (iid == IID_ICompressProgressInfo) {
-    *object = static_cast<ICompressProgressInfo*>(this);
-  } else {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
-}
-
-STDMETHODIMP_(ULONG) ArchiveExtractCallback::AddRef() throw() { return refs_.Add(); }
-
-STDMETHODIMP_(ULONG) ArchiveExtractCallback::Release() throw() {
-  ULONG left = refs_.Drop();
-  if (left == 0) delete this;
-  return left;
-}
-
 STDMETHODIMP ArchiveExtractCallback::SetTotal(UInt64 total) throw() {
   total_ = total;
   if (listener_) listener_->OnTotal(targetPath_, total);

@@ -21,7 +21,8 @@ namespace intl {
 
 class ArchiveExtractCallback final : public IArchiveExtractCallback,
                                      public ICryptoGetTextPassword,
-                                     public ICompressProgressInfo {
+                                     public ICompressProgressInfo,
+                                     private ComRefCount {
  public:
   // Policy 1: whatever exists at a target path is deleted before the item is written.
   static constexpr int32_t kDeleteExistingTarget = 1;
@@ -34,9 +35,12 @@ class ArchiveExtractCallback final : public IArchiveExtractCallback,
   ArchiveExtractCallback(const ArchiveExtractCallback&) = delete;
   ArchiveExtractCallback& operator=(const ArchiveExtractCallback&) = delete;
 
-  STDMETHOD(QueryInterface)(REFIID iid, void** object) throw() override;
-  STDMETHOD_(ULONG, AddRef)() throw() override;
-  STDMETHOD_(ULONG, Release)() throw() override;
+  NIVORA_COM_QI_BEGIN(IArchiveExtractCallback)
+  NIVORA_COM_QI_ENTRY(IProgress)
+  NIVORA_COM_QI_ENTRY(IArchiveExtractCallback)
+  NIVORA_COM_QI_ENTRY(ICryptoGetTextPassword)
+  NIVORA_COM_QI_ENTRY(ICompressProgressInfo)
+  NIVORA_COM_QI_END_ADDREF_RELEASE
 
   Z7_IFACE_COM7_IMP(IProgress)
   Z7_IFACE_COM7_IMP(IArchiveExtractCallback)
@@ -57,7 +61,6 @@ class ArchiveExtractCallback final : public IArchiveExtractCallback,
 
   bool passwordDefined_;
   std::wstring password_;
-  ComRefCount refs_;
   nivora::ComPtr<IInArchive> archive_;
   std::wstring destinationFolder_;
   std::wstring itemPath_;

@@ -15,16 +15,19 @@
 namespace SevenZip {
 namespace intl {
 
-class ArchiveOpenCallback final : public IArchiveOpenCallback, public ICryptoGetTextPassword {
+class ArchiveOpenCallback final : public IArchiveOpenCallback,
+                                  public ICryptoGetTextPassword,
+                                  private ComRefCount {
  public:
   // A null option means no password.
   explicit ArchiveOpenCallback(const PasswordOption* password);
   ArchiveOpenCallback(const ArchiveOpenCallback&) = delete;
   ArchiveOpenCallback& operator=(const ArchiveOpenCallback&) = delete;
 
-  STDMETHOD(QueryInterface)(REFIID iid, void** object) throw() override;
-  STDMETHOD_(ULONG, AddRef)() throw() override;
-  STDMETHOD_(ULONG, Release)() throw() override;
+  NIVORA_COM_QI_BEGIN(IArchiveOpenCallback)
+  NIVORA_COM_QI_ENTRY(IArchiveOpenCallback)
+  NIVORA_COM_QI_ENTRY(ICryptoGetTextPassword)
+  NIVORA_COM_QI_END_ADDREF_RELEASE
 
   Z7_IFACE_COM7_IMP(IArchiveOpenCallback)
   Z7_IFACE_COM7_IMP(ICryptoGetTextPassword)
@@ -34,7 +37,6 @@ class ArchiveOpenCallback final : public IArchiveOpenCallback, public ICryptoGet
 
   bool passwordDefined_;
   std::wstring password_;
-  ComRefCount refs_;
 };
 
 }  // namespace intl

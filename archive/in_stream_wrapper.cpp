@@ -7,27 +7,6 @@ InStreamWrapper::InStreamWrapper(IStream* stream) : stream_(stream) { stream_->A
 
 InStreamWrapper::~InStreamWrapper() { stream_->Release(); }
 
-STDMETHODIMP InStreamWrapper::QueryInterface(REFIID iid, void** object) throw() {
-  if (iid == IID_IUnknown || iid == IID_ISequentialInStream || iid == IID_IInStream) {
-    *object = static_cast<IInStream*>(this);
-  } else if (iid == IID_IStreamGetSize) {
-    *object = static_cast<IStreamGetSize*>(this);
-  } else {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
-}
-
-STDMETHODIMP_(ULONG) InStreamWrapper::AddRef() throw() { return refs_.Add(); }
-
-STDMETHODIMP_(ULONG) InStreamWrapper::Release() throw() {
-  ULONG left = refs_.Drop();
-  if (left == 0) delete this;
-  return left;
-}
-
 STDMETHODIMP InStreamWrapper::Read(void* data, UInt32 size, UInt32* processedSize) throw() {
   ULONG read = 0;
   HRESULT result = stream_->Read(data, size, &read);

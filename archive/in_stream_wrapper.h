@@ -13,15 +13,17 @@
 namespace SevenZip {
 namespace intl {
 
-class InStreamWrapper final : public IInStream, public IStreamGetSize {
+class InStreamWrapper final : public IInStream, public IStreamGetSize, private ComRefCount {
  public:
   explicit InStreamWrapper(IStream* stream);
   InStreamWrapper(const InStreamWrapper&) = delete;
   InStreamWrapper& operator=(const InStreamWrapper&) = delete;
 
-  STDMETHOD(QueryInterface)(REFIID iid, void** object) throw() override;
-  STDMETHOD_(ULONG, AddRef)() throw() override;
-  STDMETHOD_(ULONG, Release)() throw() override;
+  NIVORA_COM_QI_BEGIN(IInStream)
+  NIVORA_COM_QI_ENTRY(ISequentialInStream)
+  NIVORA_COM_QI_ENTRY(IInStream)
+  NIVORA_COM_QI_ENTRY(IStreamGetSize)
+  NIVORA_COM_QI_END_ADDREF_RELEASE
 
   Z7_IFACE_COM7_IMP(ISequentialInStream)
   Z7_IFACE_COM7_IMP(IInStream)
@@ -31,7 +33,6 @@ class InStreamWrapper final : public IInStream, public IStreamGetSize {
   ~InStreamWrapper();
 
   IStream* stream_;
-  ComRefCount refs_;
 };
 
 }  // namespace intl

@@ -7,24 +7,6 @@ OutStreamWrapper::OutStreamWrapper(IStream* stream) : stream_(stream) { stream_-
 
 OutStreamWrapper::~OutStreamWrapper() { stream_->Release(); }
 
-STDMETHODIMP OutStreamWrapper::QueryInterface(REFIID iid, void** object) throw() {
-  if (iid == IID_IUnknown || iid == IID_ISequentialOutStream || iid == IID_IOutStream) {
-    *object = static_cast<IOutStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) OutStreamWrapper::AddRef() throw() { return refs_.Add(); }
-
-STDMETHODIMP_(ULONG) OutStreamWrapper::Release() throw() {
-  ULONG left = refs_.Drop();
-  if (left == 0) delete this;
-  return left;
-}
-
 STDMETHODIMP OutStreamWrapper::Write(const void* data, UInt32 size, UInt32* processedSize) throw() {
   ULONG written = 0;
   HRESULT result = stream_->Write(data, size, &written);

@@ -12,15 +12,16 @@
 namespace SevenZip {
 namespace intl {
 
-class OutStreamWrapper final : public IOutStream {
+class OutStreamWrapper final : public IOutStream, private ComRefCount {
  public:
   explicit OutStreamWrapper(IStream* stream);
   OutStreamWrapper(const OutStreamWrapper&) = delete;
   OutStreamWrapper& operator=(const OutStreamWrapper&) = delete;
 
-  STDMETHOD(QueryInterface)(REFIID iid, void** object) throw() override;
-  STDMETHOD_(ULONG, AddRef)() throw() override;
-  STDMETHOD_(ULONG, Release)() throw() override;
+  NIVORA_COM_QI_BEGIN(IOutStream)
+  NIVORA_COM_QI_ENTRY(ISequentialOutStream)
+  NIVORA_COM_QI_ENTRY(IOutStream)
+  NIVORA_COM_QI_END_ADDREF_RELEASE
 
   Z7_IFACE_COM7_IMP(ISequentialOutStream)
   Z7_IFACE_COM7_IMP(IOutStream)
@@ -29,7 +30,6 @@ class OutStreamWrapper final : public IOutStream {
   ~OutStreamWrapper();
 
   IStream* stream_;
-  ComRefCount refs_;
 };
 
 }  // namespace intl
