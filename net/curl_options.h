@@ -1,9 +1,12 @@
-// Options of a libcurl transfer as a table: each operation lists what it sets in one place.
+// Options of a libcurl transfer as tables: one base table that the waited-for
+// transfers share, and each operation's own options in one place beside it.
 #ifndef NIVORA_NET_CURL_OPTIONS_H
 #define NIVORA_NET_CURL_OPTIONS_H
 
 #include <curl/curl.h>
 
+#include <initializer_list>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -28,11 +31,19 @@ constexpr long kHttpVersion = CURL_HTTP_VERSION_1_1;
 // a byte; without it a stalled server leaves the caller waiting forever.
 constexpr long kStallSeconds = 60;
 
-// The two options that give up on a stalled server (below 1 byte/s for kStallSeconds).
-CurlOptionTable StallLimitOptions();
+// The base table of the transfers somebody waits for (the GET, the HEAD and the
+// download): the address (url must outlive the handle's set-up), redirects followed,
+// libcurl's trace, HTTP/1.1, and giving up on a stalled server (below 1 byte/s for
+// kStallSeconds); then the operation's own options.
+CurlOptionTable BaseOptionsAnd(const std::string& url, std::initializer_list<CurlOption> own);
 
-// Sets every option of the table on the handle, in order.
-void ApplyCurlOptions(CURL* handle, const CurlOptionTable& options);
+// Sets every option of the table on the handle, in order, and stops at the first one
+// libcurl refuses: CURLE_OK, or that option's code.
+CURLcode ApplyCurlOptions(CURL* handle, const CurlOptionTable& options);
+
+// The error text of a request that never went out because an option was refused:
+// "httpcode:0, CURLcode:%d," followed by libcurl's message for the code.
+std::string RefusedOptionText(CURLcode code);
 
 }  // namespace nivora
 

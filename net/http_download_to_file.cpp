@@ -58,25 +58,27 @@ int32_t HttpDownloadToFile::Perform() {
   resumeOffset_ = FileSizeOf(partialPath);
 
   const std::string url = WideToUtf8(url_);
-  CurlOptionTable options = {
-      {CURLOPT_URL, url.c_str()},
-      {CURLOPT_WRITEFUNCTION, &HttpDownloadToFile::OnBodyChunk},
-      {CURLOPT_WRITEDATA, static_cast<const void*>(this)},
-      {CURLOPT_VERBOSE, 1L},
-      {CURLOPT_HEADERFUNCTION, &HttpDownloadToFile::OnHeaderLine},
-      {CURLOPT_HEADERDATA, static_cast<const void*>(this)},
-      {CURLOPT_HTTP_VERSION, kHttpVersion},
-      {CURLOPT_NOPROGRESS, 0L},
-      {CURLOPT_PROGRESSFUNCTION, &HttpDownloadToFile::OnProgress},
-      {CURLOPT_PROGRESSDATA, static_cast<const void*>(this)},
-      {CURLOPT_FOLLOWLOCATION, 1L},
-      {CURLOPT_BUFFERSIZE, kReceiveBufferBytes},
-  };
+  CurlOptionTable options = BaseOptionsAnd(
+      url, {
+               {CURLOPT_WRITEFUNCTION, &HttpDownloadToFile::OnBodyChunk},
+               {CURLOPT_WRITEDATA, static_cast<const void*>(this)},
+               {CURLOPT_HEADERFUNCTION, &HttpDownloadToFile::OnHeaderLine},
+               {CURLOPT_HEADERDATA, static_cast<const void*>(this)},
+               {CURLOPT_NOPROGRESS, 0L},
+               {CURLOPT_PROGRESSFUNCTION, &HttpDownloadToFile::OnProgress},
+               {CURLOPT_PROGRESSDATA, static_cast<const void*>(this)},
+               {CURLOPT_BUFFERSIZE, kReceiveBufferBytes},
+           });
   if (resumeOffset_ > 0) {
     options.push_back({CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeOffset_)});
   }
-  for (const CurlOption& option : StallLimitOptions()) options.push_back(option);
-  ApplyCurlOptions(handle.Get(), options);
+  const CURLcode refused = ApplyCurlOptions(handle.Get(), options);
+  if (refused != CURLE_OK) {
+    file_.Reset();
+    handle_ = nullptr;
+    errorText_ = RefusedOptionText(refused);
+    return kDownloadFailed;
+  }
 
   const CURLcode code = curl_easy_perform(handle.Get());
   file_.Reset();

@@ -29,8 +29,9 @@ class HttpDownloadToFile {
 
   // kDownloadComplete, kDownloadFailed or kDownloadCancelled.
   int32_t Perform();
-  // "httpcode:%d, CURLcode:%d," followed by the error page's text, or
-  // "can't create curl" / "can't open file"; empty unless Perform failed.
+  // "httpcode:%d, CURLcode:%d," followed by the error page's text (or by libcurl's
+  // message when it refused an option), or "can't create curl" / "can't open file";
+  // empty unless Perform failed.
   const std::string& ErrorText() const { return errorText_; }
 
  private:

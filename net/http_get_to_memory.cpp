@@ -20,18 +20,19 @@ bool HttpGetToMemory::Perform() {
   }
   handle_ = handle.Get();
   const std::string url = WideToUtf8(url_);
-  CurlOptionTable options = {
-      {CURLOPT_URL, url.c_str()},
-      {CURLOPT_WRITEFUNCTION, &HttpGetToMemory::OnBodyChunk},
-      {CURLOPT_WRITEDATA, static_cast<const void*>(this)},
-      {CURLOPT_VERBOSE, 1L},
-      {CURLOPT_HEADERFUNCTION, &HttpGetToMemory::OnHeaderLine},
-      {CURLOPT_HEADERDATA, static_cast<const void*>(this)},
-      {CURLOPT_HTTP_VERSION, kHttpVersion},
-      {CURLOPT_FOLLOWLOCATION, 1L},
-  };
-  for (const CurlOption& option : StallLimitOptions()) options.push_back(option);
-  ApplyCurlOptions(handle.Get(), options);
+  const CurlOptionTable options = BaseOptionsAnd(
+      url, {
+               {CURLOPT_WRITEFUNCTION, &HttpGetToMemory::OnBodyChunk},
+               {CURLOPT_WRITEDATA, static_cast<const void*>(this)},
+               {CURLOPT_HEADERFUNCTION, &HttpGetToMemory::OnHeaderLine},
+               {CURLOPT_HEADERDATA, static_cast<const void*>(this)},
+           });
+  const CURLcode refused = ApplyCurlOptions(handle.Get(), options);
+  if (refused != CURLE_OK) {
+    handle_ = nullptr;
+    errorText_ = RefusedOptionText(refused);
+    return false;
+  }
   CURLcode code = curl_easy_perform(handle.Get());
   handle.Reset();
   handle_ = nullptr;

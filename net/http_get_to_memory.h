@@ -20,7 +20,8 @@ class HttpGetToMemory {
   // True when the transfer succeeded with a status below 400. On failure the body may
   // hold whatever arrived before the error.
   bool Perform();
-  // "httpcode:%d, CURLcode:%d," followed by the error page's text; empty on success.
+  // "httpcode:%d, CURLcode:%d," followed by the error page's text, or by libcurl's
+  // message when it refused an option; empty on success.
   const std::string& ErrorText() const { return errorText_; }
 
  private:

@@ -12,15 +12,10 @@ int64_t HttpHead::GetContentLength() {
   UniqueCurl handle(curl_easy_init());
   if (!handle) return 0;
   const std::string url = WideToUtf8(url_);
-  CurlOptionTable options = {
-      {CURLOPT_URL, url.c_str()},
-      {CURLOPT_NOBODY, 1L},
-      {CURLOPT_VERBOSE, 1L},
-      {CURLOPT_HTTP_VERSION, kHttpVersion},
-      {CURLOPT_FOLLOWLOCATION, 1L},
-  };
-  for (const CurlOption& option : StallLimitOptions()) options.push_back(option);
-  ApplyCurlOptions(handle.Get(), options);
+  // A refused option is a failed request: the length is unknown.
+  if (ApplyCurlOptions(handle.Get(), BaseOptionsAnd(url, {{CURLOPT_NOBODY, 1L}})) != CURLE_OK) {
+    return -1;
+  }
   // The outcome is not examined: a failed transfer leaves libcurl's -1 ("unknown").
   curl_easy_perform(handle.Get());
   double length = 0.0;

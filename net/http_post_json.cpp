@@ -32,8 +32,8 @@ bool HttpPostJson::Perform() {
   UniqueCurl handle(curl_easy_init());
   if (!handle) return false;
   UniqueCurlList headers(curl_slist_append(nullptr, "Content-Type:application/json"));
-  // No low-speed limit here: the statistics worker may wait as long as libcurl does,
-  // it blocks nobody.
+  // Its own table, not the base: no low-speed limit (the statistics worker may wait
+  // as long as libcurl does, it blocks nobody), no trace, the library's HTTP version.
   const CurlOptionTable options = {
       {CURLOPT_HTTPHEADER, static_cast<const void*>(headers.Get())},
       {CURLOPT_URL, url.c_str()},
@@ -47,7 +47,8 @@ bool HttpPostJson::Perform() {
       {CURLOPT_POSTFIELDS, body_.data()},
       {CURLOPT_POSTFIELDSIZE, static_cast<long>(body_.size())},
   };
-  ApplyCurlOptions(handle.Get(), options);
+  // A report whose options libcurl refuses cannot be sent at all.
+  if (ApplyCurlOptions(handle.Get(), options) != CURLE_OK) return false;
   // A failed report is dropped: nothing records or retries it.
   curl_easy_perform(handle.Get());
   return true;

@@ -11,8 +11,8 @@ class HttpPostJson {
   // body: the UTF-8 JSON text, sent with "Content-Type:application/json".
   HttpPostJson(const std::wstring& url, const std::string& body);
 
-  // False only when no libcurl handle could be created; a failed transfer still
-  // gives true (the report is simply lost).
+  // False only when no libcurl handle could be created or libcurl refused one of the
+  // options; a failed transfer still gives true (the report is simply lost).
   bool Perform();
 
  private:

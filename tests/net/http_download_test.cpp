@@ -214,6 +214,16 @@ TEST_F(HttpDownloadTest, CreatesMissingFolders) {
   EXPECT_EQ(FileText(target_), kPackage);
 }
 
+// An address longer than libcurl takes is an option it refuses: the download fails at
+// once with libcurl's message.
+TEST_F(HttpDownloadTest, ARefusedOptionFailsTheDownloadWithLibcurlsMessage) {
+  std::string errorText;
+  EXPECT_EQ(Download(Url(L"/refused/") + std::wstring(8000001, L'a'), &errorText),
+            nivora::kDownloadFailed);
+  EXPECT_EQ(errorText, "httpcode:0, CURLcode:43,A libcurl function was given a bad argument");
+  EXPECT_FALSE(Exists(target_));
+}
+
 TEST_F(HttpDownloadTest, PartialFileThatCannotBeOpenedFailsBeforeAnyRequest) {
   const std::wstring blocker = testenv::ScratchFolder() + L"\\a_file";
   WriteText(blocker, "not a folder");

@@ -135,4 +135,15 @@ TEST_F(HttpRequestsTest, RequestsGoOutAsHttp11WithoutExtras) {
   EXPECT_EQ(testserver::RecordedRequestsTo("/version/head")[0].method, "HEAD");
 }
 
+// An address longer than libcurl takes (8,000,000 bytes) is an option it refuses: the
+// request fails at once with libcurl's message instead of going out without an address.
+TEST_F(HttpRequestsTest, ARefusedOptionFailsTheRequestWithLibcurlsMessage) {
+  const std::wstring url = Url(L"/refused/") + std::wstring(8000001, L'a');
+  std::vector<char> body;
+  nivora::HttpGetToMemory get(url, &body);
+  EXPECT_FALSE(get.Perform());
+  EXPECT_EQ(get.ErrorText(), "httpcode:0, CURLcode:43,A libcurl function was given a bad argument");
+  EXPECT_FALSE(nivora::HttpPostJson(url, "{}").Perform());
+}
+
 }  // namespace
