@@ -15,9 +15,9 @@
 #                    [--download-mib M]
 #
 # Builds what it needs (the whole tree, Release, no tests) in
-# ${NIVORA_BENCH_BUILD:-/tmp/nivora-bench-build}/<triple>; products and archives are made
-# once into ${NIVORA_BENCH_CACHE:-~/.cache/nivora-bench} (several GB, several minutes the
-# first time). Logs go to ${NIVORA_BENCH_LOGS:-/tmp/nivora-bench-logs}.
+# ${NIVORA_BENCH_BUILD:-${TMPDIR:-/tmp}/nivora-bench-build}/<triple>; products and archives
+# are made once into ${NIVORA_BENCH_CACHE:-~/.cache/nivora-bench} (several GB, several
+# minutes the first time). Logs go to ${NIVORA_BENCH_LOGS:-${TMPDIR:-/tmp}/nivora-bench-logs}.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common/bench.sh"
@@ -35,7 +35,7 @@ while [ $# -gt 0 ]; do
 done
 wanted() { [[ ",$only," == *",$1,"* ]]; }
 
-logs=${NIVORA_BENCH_LOGS:-/tmp/nivora-bench-logs}
+logs=${NIVORA_BENCH_LOGS:-${TMPDIR:-/tmp}/nivora-bench-logs}
 mkdir -p "$logs"
 rm -f "$logs"/*.log
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
@@ -50,7 +50,7 @@ run() {  # run NAME SCRIPT ARGS...
 
 targets=()
 wanted download && targets+=(download_bench)
-wanted extract && [ -f "$here/extract/CMakeLists.txt" ] && targets+=(extract_bench)
+wanted extract && targets+=(extract_bench)
 wanted manifest && targets+=(manifest_bench)
 wanted install && targets+=(install_bench)
 wanted wizard && targets+=(wizard_bench)
@@ -58,7 +58,7 @@ if [ ${#targets[@]} -gt 0 ]; then
   echo "building ${targets[*]} (x86_64, Release)"
   bench_tree_build x86_64-w64-mingw32 "${targets[@]}"
 fi
-built=${NIVORA_BENCH_BUILD:-/tmp/nivora-bench-build}/x86_64-w64-mingw32/bench
+built=${bench_tree:-}/bench
 
 wanted size && run size "$here/size/run.sh"
 wanted manifest && run manifest "$here/install/run-manifest.sh" --runs "$runs" --exe "$built/install/manifest_bench.exe"
@@ -66,8 +66,7 @@ wanted install && run install "$here/install/run-install.sh" --runs "$runs" --ex
 wanted wizard && run wizard "$here/wizard/run.sh" --runs "$runs" --exe "$built/wizard/wizard_bench.exe"
 wanted download && run download "$here/download/run.sh" --runs "$runs" --size-mib "$download_mib" \
   --exe "$built/download/download_bench.exe"
-wanted extract && [ -x "$here/extract/run.sh" ] &&
-  run extract "$here/extract/run.sh" --runs "$runs" --exe "$built/extract/extract_bench.exe"
+wanted extract && run extract "$here/extract/run.sh" --runs "$runs" --exe "$built/extract/extract_bench.exe"
 
 echo
 echo "=== results ($runs runs each; load average $(cut -d' ' -f1-3 /proc/loadavg) at the end; logs in $logs)"

@@ -1,8 +1,8 @@
 # Shared pieces of the benchmark scripts, sourced by them:
 #   . "$(dirname "$0")/../common/bench.sh"
 # the wine64 loader, a private Wine prefix with a resident wineserver, a local nginx
-# serving a folder, private builds of the benchmark programs, and the figures (medians,
-# ratios and the result rows that bench/run-all.sh collects). Cleanups registered here
+# serving a folder, the benchmark programs built through the project's CMake, and the
+# figures (medians, ratios and the result rows that bench/run-all.sh collects). Cleanups registered here
 # run in reverse order when the script exits, however it exits.
 
 # Failures inside $(...) end the script too.
@@ -37,9 +37,9 @@ bench_peer() {  # bench_peer NAME -> path
 }
 
 # --- work folder ----------------------------------------------------------------------------
-# Sets bench_work to a new folder under /tmp, removed at exit.
+# Sets bench_work to a new folder under ${TMPDIR:-/tmp}, removed at exit.
 bench_make_work() {  # bench_make_work NAME
-  bench_work=$(mktemp -d "/tmp/nivora-$1.XXXXXX")
+  bench_work=$(mktemp -d "${TMPDIR:-/tmp}/nivora-$1.XXXXXX")
   chmod 755 "$bench_work"  # nginx workers run as an unprivileged user
   [ -n "${BENCH_KEEP_WORK:-}" ] || bench_at_exit "rm -rf '$bench_work'"
 }
@@ -57,10 +57,16 @@ bench_start_wine() {  # bench_start_wine FOLDER
 bench_winpath() { echo "Z:${1//\//\\}"; }
 # Wine's desktop process (explorer.exe) ends soon after the last windowed program of the
 # prefix, and starting it again waits about 10 s for RpcSs here, in every run of a windowed
-# benchmark program; Windows keeps its desktop. A minimised Notepad holds it until the
-# wineserver stops. Needs the display.
+# benchmark program; Windows keeps its desktop. The sample product's Portal.exe (our own
+# windowed program, samples/), minimised and told to stay, holds it until the wineserver
+# stops. It runs under another name, so that no installation stops it as the product's
+# launcher. Needs the display and bench_work.
 bench_hold_desktop() {
-  "$bench_wine64" start /min notepad.exe >/dev/null 2>&1 || bench_die "cannot start Notepad to hold Wine's desktop"
+  local holder=$bench_work/desktop-holder.exe
+  cp "$(bench_built sample/bin/Portal.exe Portal)" "$holder"
+  NIVORA_SAMPLE_LOG_DIR=$(bench_winpath "$bench_work") \
+    "$bench_wine64" start /min "$(bench_winpath "$holder")" /stay >/dev/null 2>&1 ||
+    bench_die "cannot start Portal.exe to hold Wine's desktop"
 }
 
 # A private X display (Xvfb): Wine creates no window without one, and the install
@@ -68,9 +74,7 @@ bench_hold_desktop() {
 bench_start_display() {
   local n pid
   bench_require Xvfb xvfb
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-  done
+  n=$("$bench_source_dir/tools/free-x-display.sh" 90 140)
   Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   pid=$!
   bench_at_exit "kill $pid; wait $pid"
@@ -85,100 +89,50 @@ bench_start_display() {
 bench_free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
-# Workers drop root rights when they can still read the folder (a cache under /root
-# cannot be read by nobody: they keep root's rights then; nginx listens on loopback only).
-bench_nginx_user_line() {  # bench_nginx_user_line ROOT
-  [ "$(id -u)" = 0 ] || return 0
-  if runuser -u nobody -- test -r "$1" -a -x "$1" 2>/dev/null; then
-    echo "user nobody nogroup;"
-  else
-    echo "user root root;"
-  fi
-}
-# Serves ROOT from a local nginx (plain static files: HEAD, ranges, sendfile, no access
-# log) on a free port of 127.0.0.1; sets bench_port. STATE is a private folder for its
-# configuration and temporary files. Stopped at exit.
+# Serves ROOT from the project's install server (tools/server/serve-sample.sh: nginx with
+# HEAD, ranges and sendfile, at full speed) on a free port of 127.0.0.1; sets bench_port.
+# STATE is a private folder for its configuration and logs. Stopped at exit.
 bench_serve() {  # bench_serve ROOT STATE
-  local root=$1 state=$2 pid
+  local root=$1 state=$2 serve=$bench_source_dir/tools/server/serve-sample.sh
   bench_require nginx nginx-light
-  mkdir -p "$state"
   bench_port=$(bench_free_port)
-  cat >"$state/nginx.conf" <<NGINX
-$(bench_nginx_user_line "$root")
-worker_processes 1;
-daemon off;
-pid $state/nginx.pid;
-error_log $state/error.log;
-events { worker_connections 64; }
-http {
-  access_log off;
-  client_body_temp_path $state/body;
-  proxy_temp_path $state/proxy;
-  fastcgi_temp_path $state/fastcgi;
-  uwsgi_temp_path $state/uwsgi;
-  scgi_temp_path $state/scgi;
-  sendfile on;
-  server {
-    listen 127.0.0.1:$bench_port;
-    root $root;
-  }
-}
-NGINX
-  nginx -c "$state/nginx.conf" -p "$state" &
-  pid=$!
-  bench_at_exit "kill $pid; wait $pid"
-  for _ in $(seq 50); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$bench_port") 2>/dev/null && return 0
-    sleep 0.1
-  done
-  bench_die "nginx does not answer on port $bench_port (see $state/error.log)"
+  NIVORA_SERVE_RATE= NIVORA_COLLECTOR_PORT=$(bench_free_port) \
+    "$serve" start "$root" "$bench_port" "$state" >/dev/null ||
+    bench_die "the install server did not start (see $state/error.log)"
+  bench_at_exit "'$serve' stop '$bench_port' '$state' >/dev/null"
 }
 
 # --- building the programs ------------------------------------------------------------------
-# Builds TARGET of bench/NAME (x86_64, Release) in a private build folder under /tmp
-# that holds only common/, the given layers, bench/common and bench/NAME, so that
-# other parts of the tree cannot break the benchmark's build. Prints the program's path.
-bench_private_build() {  # bench_private_build NAME TARGET LAYER...
-  local name=$1 target=$2 build=/tmp/nivora-$1-bench-build layer layers=
-  shift 2
-  for layer in "$@"; do layers+="add_subdirectory($bench_source_dir/$layer $layer)"$'\n'; done
-  mkdir -p "$build/wrapper"
-  cat >"$build/wrapper/CMakeLists.txt" <<CMAKE
-cmake_minimum_required(VERSION 3.20)
-project(nivora_${name}_bench LANGUAGES C CXX)
-set(CMAKE_CXX_STANDARD 17)
-set(CMAKE_CXX_STANDARD_REQUIRED ON)
-set(CMAKE_BUILD_TYPE Release)
-add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
-add_link_options(-static)
-list(APPEND CMAKE_MODULE_PATH $bench_source_dir/cmake)
-include(settings)
-include(dependencies)
-add_subdirectory($bench_source_dir/common common)
-target_include_directories(nivora_common PUBLIC $bench_source_dir)
-$layers
-add_subdirectory($bench_source_dir/bench/common bench_common)
-add_subdirectory($bench_source_dir/bench/$name $name)
-CMAKE
-  { cmake -S "$build/wrapper" -B "$build" -G Ninja -DNIVORA_BUILD_TESTS=OFF \
-      -DCMAKE_TOOLCHAIN_FILE="$bench_source_dir/cmake/toolchain-x86_64-w64-mingw32.cmake" &&
-      cmake --build "$build" --target "$target" -j2; } >"$build/build.log" 2>&1 ||
-    { cat "$build/build.log" >&2; bench_die "building $target failed"; }
-  echo "$build/$name/$target.exe"
-}
-
-# Builds TARGETs of the whole tree (Release, no tests) for TRIPLE in
-# ${NIVORA_BENCH_BUILD:-/tmp/nivora-bench-build}/TRIPLE, incrementally; sets
+# Builds TARGETs of the whole tree through the project's CMake (Release, so with the
+# flags installer.exe is built with; no tests) for TRIPLE in
+# ${NIVORA_BENCH_BUILD:-${TMPDIR:-/tmp}/nivora-bench-build}/TRIPLE, incrementally; sets
 # bench_tree to that folder.
 bench_tree_build() {  # bench_tree_build TRIPLE TARGET...
   local triple=$1
   shift
-  bench_tree=${NIVORA_BENCH_BUILD:-/tmp/nivora-bench-build}/$triple
+  bench_tree=${NIVORA_BENCH_BUILD:-${TMPDIR:-/tmp}/nivora-bench-build}/$triple
   mkdir -p "$bench_tree"
   { cmake -S "$bench_source_dir" -B "$bench_tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIVORA_BUILD_TESTS=OFF \
       -DCMAKE_TOOLCHAIN_FILE="$bench_source_dir/cmake/toolchain-$triple.cmake" &&
       cmake --build "$bench_tree" --target "$@" -j2; } >"$bench_tree/bench-build.log" 2>&1 ||
     { tail -30 "$bench_tree/bench-build.log" >&2; bench_die "building $* for $triple failed"; }
+}
+
+# The file PATH (relative to a build folder) that TARGET makes: taken from
+# $NIVORA_BUILD_DIR (default build/x86_64-w64-mingw32, as tools/build.sh makes it) when it
+# is there, otherwise built by bench_tree_build for x86_64. Prints its path.
+bench_built() {  # bench_built PATH TARGET
+  local built=${NIVORA_BUILD_DIR:-$bench_source_dir/build/x86_64-w64-mingw32}/$1
+  if [ -f "$built" ]; then
+    echo "$built"
+    return
+  fi
+  bench_tree_build x86_64-w64-mingw32 "$2"
+  echo "$bench_tree/$1"
+}
+# The benchmark program TARGET of bench/NAME (bench_built).
+bench_program() {  # bench_program NAME TARGET
+  bench_built "bench/$1/$2.exe" "$2"
 }
 
 # --- figures --------------------------------------------------------------------------------

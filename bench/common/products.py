@@ -18,7 +18,7 @@
 
 Kinds:
     manifest   50 components, each with an icon and a small package (the manifest phase)
-    whole      about 300 MB of packages in 5 components: Main (with its Browser, Launch
+    whole      277 MiB of packages in 5 components: Main (with its Browser, Launch
                and resource packages), WallPaper (with its default wallpaper), Fadeout,
                Dock and Showcase; Windows binaries, media-like data and text
     solo-10    one component whose package holds 10 MB of incompressible data

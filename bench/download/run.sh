@@ -9,7 +9,7 @@
 #
 # Without --exe the program is taken from $NIVORA_BUILD_DIR/bench/download/ (default
 # build/x86_64-w64-mingw32, as tools/build.sh makes it) when it is there, otherwise
-# built (x86_64, Release) in a private build folder under /tmp.
+# built through the project's CMake (bench_tree_build in bench/common/bench.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common/bench.sh"
@@ -35,12 +35,7 @@ bench_require nginx nginx-light
 bench_make_work download-bench
 work=$bench_work
 
-built=${NIVORA_BUILD_DIR:-$bench_source_dir/build/x86_64-w64-mingw32}/bench/download/download_bench.exe
-if [ -z "$exe" ] && [ -f "$built" ]; then
-  exe=$built
-fi
-# Only what the program needs (common, net and this folder).
-[ -n "$exe" ] || exe=$(bench_private_build download download_bench net)
+[ -n "$exe" ] || exe=$(bench_program download download_bench)
 
 # --- the served files and a local nginx ---------------------------------------------
 mkdir -p "$work/www" "$work/out"

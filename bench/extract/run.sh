@@ -16,7 +16,8 @@
 # The archives are made once into the cache folder (default ~/.cache/nivora-bench/extract,
 # outside the repository) by make_data.sh. Without --exe the program is taken from
 # $NIVORA_BUILD_DIR/bench/extract/ (default build/x86_64-w64-mingw32, as tools/build.sh
-# makes it) when it is there, otherwise built (x86_64, Release) in a private build folder.
+# makes it) when it is there, otherwise built through the project's CMake (bench_tree_build
+# in bench/common/bench.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common/bench.sh"
@@ -44,12 +45,7 @@ bench_require 7zz 7zip
 bench_make_work extract-bench
 work=$bench_work
 
-built=${NIVORA_BUILD_DIR:-$bench_source_dir/build/x86_64-w64-mingw32}/bench/extract/extract_bench.exe
-if [ -z "$exe" ] && [ -f "$built" ]; then
-  exe=$built
-fi
-# Only what the program needs (common, archive and this folder).
-[ -n "$exe" ] || exe=$(bench_private_build extract extract_bench archive)
+[ -n "$exe" ] || exe=$(bench_program extract extract_bench)
 
 # --- the archives, made once ----------------------------------------------------------
 mkdir -p "$cache"

@@ -16,8 +16,9 @@
 #                                [--cache DIR]
 #
 # The products are made once into the cache folder (default ~/.cache/nivora-bench; the
-# 2000 MB one takes several minutes and 2 GB). Without --exe the program is built
-# (x86_64, Release) in a private build folder.
+# 2000 MB one takes several minutes and 2 GB). Without --exe the program is taken from
+# $NIVORA_BUILD_DIR/bench/install/ (default build/x86_64-w64-mingw32) when it is there,
+# otherwise built through the project's CMake (bench_tree_build in bench/common/bench.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common/bench.sh"
@@ -45,7 +46,7 @@ for peer in "$curl_peer" "$sevenzip_peer"; do
 done
 bench_make_work install-bench
 work=$bench_work
-[ -n "$exe" ] || exe=$(bench_private_build install install_bench net archive system engine)
+[ -n "$exe" ] || exe=$(bench_program install install_bench)
 products=$bench_source_dir/bench/common/products.py
 
 bench_serve "$work/www" "$work/nginx"

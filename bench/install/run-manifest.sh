@@ -14,7 +14,9 @@
 #   bench/install/run-manifest.sh [--runs N] [--exe manifest_bench.exe] [--peer curl.exe] [--cache DIR]
 #
 # The product is made once into the cache folder (default ~/.cache/nivora-bench).
-# Without --exe the program is built (x86_64, Release) in a private build folder.
+# Without --exe the program is taken from $NIVORA_BUILD_DIR/bench/install/ (default
+# build/x86_64-w64-mingw32) when it is there, otherwise built through the project's CMake
+# (bench_tree_build in bench/common/bench.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common/bench.sh"
@@ -38,7 +40,7 @@ bench_require 7zz 7zip
 [ -f "$peer" ] || bench_die "peer $peer missing: tools/setup.sh builds it"
 bench_make_work manifest-bench
 work=$bench_work
-[ -n "$exe" ] || exe=$(bench_private_build install manifest_bench net archive system engine)
+[ -n "$exe" ] || exe=$(bench_program install manifest_bench)
 
 cached=$(python3 "$bench_source_dir/bench/common/products.py" make manifest "$cache")
 cached=${cached%/www}

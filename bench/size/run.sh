@@ -5,7 +5,7 @@
 #
 #   bench/size/run.sh
 #
-# Builds (incrementally) in ${NIVORA_BENCH_BUILD:-/tmp/nivora-bench-build}/<triple>.
+# Builds (incrementally) in ${NIVORA_BENCH_BUILD:-${TMPDIR:-/tmp}/nivora-bench-build}/<triple>.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common/bench.sh"

@@ -9,8 +9,9 @@
 #   bench/wizard/run.sh [--runs N] [--exe wizard_bench.exe] [--cache DIR]
 #
 # The product is made once into the cache folder (default ~/.cache/nivora-bench).
-# Without --exe the program is built (x86_64, Release) with the whole tree in
-# ${NIVORA_BENCH_BUILD:-/tmp/nivora-bench-build}/x86_64-w64-mingw32.
+# Without --exe the program is taken from $NIVORA_BUILD_DIR/bench/wizard/ (default
+# build/x86_64-w64-mingw32) when it is there, otherwise built through the project's CMake
+# (bench_tree_build in bench/common/bench.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common/bench.sh"
@@ -31,10 +32,7 @@ bench_find_wine64
 bench_require 7zz 7zip
 bench_make_work wizard-bench
 work=$bench_work
-if [ -z "$exe" ]; then
-  bench_tree_build x86_64-w64-mingw32 wizard_bench
-  exe=$bench_tree/bench/wizard/wizard_bench.exe
-fi
+[ -n "$exe" ] || exe=$(bench_program wizard wizard_bench)
 
 products=$bench_source_dir/bench/common/products.py
 cached=$(python3 "$products" make whole "$cache")

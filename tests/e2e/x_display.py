@@ -19,11 +19,15 @@ def display_reachable(display):
     return result.returncode == 0
 
 
-def _free_display_number(first=160, last=260):
-    for n in range(first, last):
-        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
-            return n
-    raise RuntimeError("no free X display number between :%d and :%d" % (first, last))
+_FREE_DISPLAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "free-x-display.sh")
+
+
+def _free_display_number(first=160, last=259):
+    result = subprocess.run([_FREE_DISPLAY, str(first), str(last)], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, timeout=20)
+    if result.returncode != 0:
+        raise RuntimeError(result.stderr.decode(errors="replace").strip())
+    return int(result.stdout)
 
 
 class XDisplay:

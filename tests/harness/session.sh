@@ -16,11 +16,7 @@ stop_session() {
 }
 
 free_display() {
-  local n
-  for n in $(seq 91 140); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return; }
-  done
-  echo 99
+  "$(dirname "$0")/../../tools/free-x-display.sh" 91 140 || echo 99
 }
 
 start_session() {

@@ -10,7 +10,7 @@ unavailable() { echo "unavailable: $*" >"$marker"; exit 0; }
 
 [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX/dosdevices" ] || unavailable "no Wine prefix with dosdevices"
 [ "$(id -u)" = 0 ] || unavailable "mounting a tmpfs needs root"
-mountpoint=$(mktemp -d /tmp/nivora-small-disk.XXXXXX) || unavailable "no temporary folder"
+mountpoint=$(mktemp -d "${TMPDIR:-/tmp}/nivora-small-disk.XXXXXX") || unavailable "no temporary folder"
 if ! error=$(mount -t tmpfs -o size=1m,mode=0777 nivora-small-disk "$mountpoint" 2>&1); then
   rmdir "$mountpoint"
   unavailable "mount failed: $error"
