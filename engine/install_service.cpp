@@ -22,10 +22,9 @@ InstallService& InstallService::Instance() {
 }
 
 InstallService::~InstallService() {
-  if (serviceWindow == nullptr) return;
-  // Late messages must not reach a destroyed service.
-  SetWindowLongPtrW(serviceWindow, GWLP_USERDATA, 0);
-  DestroyWindow(serviceWindow);
+  // The holder detaches this service before it destroys the window: late messages must
+  // not reach a destroyed service.
+  UniqueWindow window(serviceWindow);
 }
 
 bool InstallService::Init(HWND ui, InstallMode installMode, const void* package,

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "common/message_window.h"
 #include "engine/install_service.h"
 #include "engine/service_messages.h"
 
@@ -44,25 +45,13 @@ void Append(std::vector<std::wstring>& to, const std::vector<std::wstring>& item
 }  // namespace
 
 void InstallService::CreateServiceWindow() {
-  WNDCLASSEXW windowClass = {};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = ServiceWndProc;
-  windowClass.lpszClassName = kServiceWindowClass;
-  RegisterClassExW(&windowClass);  // fails harmlessly when the class exists already
-  // Never shown; the procedure finds this service through the creation parameter.
-  serviceWindow = CreateWindowExW(0, kServiceWindowClass, nullptr, WS_OVERLAPPEDWINDOW,
-                                  CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr, nullptr,
-                                  this);
+  // The destructor hands the window back to a UniqueWindow, which destroys it.
+  serviceWindow = CreateMessageWindow(kServiceWindowClass, ServiceWndProc, this).Release();
 }
 
 LRESULT CALLBACK InstallService::ServiceWndProc(HWND window, UINT message, WPARAM wParam,
                                                 LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* creation = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
-  }
-  auto* service = reinterpret_cast<InstallService*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* service = MessageWindowOwner<InstallService>(window);
   if (service != nullptr) {
     switch (message) {
       case WM_SVC_MANIFEST_DONE: service->OnManifestDone(wParam, lParam); break;
