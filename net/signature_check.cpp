@@ -36,7 +36,9 @@ bool VerifiesMessage(const PublisherKey& key, const std::array<uint8_t, 64>& sig
 // signature and the trusted comment.
 bool ParseVouchingSignature(const PublisherKey& key, const std::string& signatureText,
                             const std::string& fileName, PublisherSignature& signature) {
-  if (sodium_init() < 0) return false;
+  // No sodium_init: it links every primitive's CPU-specific variants (about 100 KB of
+  // installer.exe). The functions used here need no initialisation; BLAKE2b then runs
+  // its portable code.
   std::string signedName;
   if (!ParsePublisherSignature(signatureText, signature) || signature.keyId != key.keyId ||
       !SignedFileName(signature, signedName) || signedName != fileName) {
