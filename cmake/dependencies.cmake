@@ -30,3 +30,14 @@ set_target_properties(deps::sevenzip PROPERTIES
 
 # Peers of the benchmarks (x86_64 only), built from the same sources.
 set(NIVORA_PEERS_DIR ${NIVORA_DEPS_DIR}/${NIVORA_TRIPLE}/peers)
+
+# libsodium's minimal build: Ed25519 and BLAKE2b for the publisher signatures.
+if(NOT EXISTS ${NIVORA_DEPS_PREFIX}/lib/libsodium.a)
+  message(FATAL_ERROR "libsodium missing in ${NIVORA_DEPS_PREFIX}: run tools/setup.sh")
+endif()
+add_library(deps::sodium STATIC IMPORTED GLOBAL)
+set_target_properties(deps::sodium PROPERTIES
+  IMPORTED_LOCATION ${NIVORA_DEPS_PREFIX}/lib/libsodium.a
+  INTERFACE_INCLUDE_DIRECTORIES ${NIVORA_DEPS_PREFIX}/include
+  INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC
+  INTERFACE_LINK_LIBRARIES advapi32)

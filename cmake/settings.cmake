@@ -9,6 +9,17 @@ set(NIVORA_LICENCE_URL "http://www.nivora.example/templates/protocol.html" CACHE
 set(NIVORA_ABOUT_URL "www.nivora.example" CACHE STRING
     "Host name (no scheme) written as UrlInfoAbout of the uninstall entry")
 
+# The publisher's minisign public key (the key line, or the whole key file's text). With a
+# key, every file the installer fetches must carry a valid signature of it.
+set(NIVORA_PUBLISHER_KEY "" CACHE STRING
+    "minisign public key whose signatures the installer requires on every download")
+if(NIVORA_PUBLISHER_KEY STREQUAL "")
+  message(WARNING "NIVORA_PUBLISHER_KEY is empty: this installer verifies nothing it downloads")
+endif()
+# A key file's text keeps its line breaks inside the C string.
+string(REPLACE "\r" "" NIVORA_PUBLISHER_KEY_TEXT "${NIVORA_PUBLISHER_KEY}")
+string(REPLACE "\n" "\\n" NIVORA_PUBLISHER_KEY_TEXT "${NIVORA_PUBLISHER_KEY_TEXT}")
+
 option(NIVORA_BUILD_TESTS "Build the test programs" ON)
 
 # Generated header that carries the settings into the code.

@@ -58,6 +58,7 @@ bool InstallService::StartInstall() {
   auto attempt = std::make_unique<InstallAttempt>();
   attempt->service = this;
   attempt->modules = modules;
+  attempt->publisherKey = publisherKey;
   UniqueHandle thread(reinterpret_cast<HANDLE>(
       _beginthreadex(nullptr, 0, InstallThread, attempt.get(), 0, nullptr)));
   if (thread) attempt.release();

@@ -20,6 +20,7 @@
 #include "common/files.h"
 #include "engine/install_mode.h"
 #include "engine/module_record.h"
+#include "engine/publisher_check.h"
 #include "net/http_download_callback.h"
 
 namespace nivora {
@@ -79,6 +80,9 @@ class InstallService : public IHttpDownloadToFileCalback {
   void SetInstallDir(const std::wstring& path);
   void SetResourceDir(const std::wstring& path);
   void SetAutoStart(bool on);
+  // The minisign public key whose signatures every download must carry; empty checks
+  // nothing. The build setting's key unless a test gives its own.
+  void SetPublisherKey(const std::string& key) { publisherKey = key; }
 
   bool IsLegacyFound() const { return legacyFound; }
   bool IsPreviousFound() const { return previousFound; }
@@ -121,6 +125,7 @@ class InstallService : public IHttpDownloadToFileCalback {
   bool settingsFilePresent = false;  // CheckSettingsFile
   const void* packageData = nullptr;  // the embedded package, not owned; Init
   uint32_t packageSize = 0;
+  std::string publisherKey = BuiltInPublisherKey();  // SetPublisherKey
 
  private:
   bool DetectLegacyInstallation();

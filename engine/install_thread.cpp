@@ -16,6 +16,7 @@
 #include "engine/install_service.h"
 #include "engine/package_check.h"
 #include "engine/plain_file_name.h"
+#include "engine/publisher_check.h"
 #include "engine/resource_migration.h"
 #include "engine/service_messages.h"
 #include "net/http_download_to_file.h"
@@ -86,12 +87,15 @@ bool FetchPackage(InstallService& service, const ModuleRecord& module) {
   return false;
 }
 
-// A package that differs from the manifest's MD5 is never unpacked. A downloaded one
-// goes, with its partial file, so that the wizard's retry fetches it afresh; the
-// unpacked embedded package is no download and stays as it is.
-bool VerifyPackage(const InstallService& service, const ModuleRecord& module) {
+// A package without the publisher's signature, or that differs from the manifest's
+// MD5, is never unpacked. A downloaded one goes, with its partial file, so that the
+// wizard's retry fetches it afresh; the unpacked embedded package is part of the
+// executable, needs no signature and stays as it is.
+bool VerifyPackage(const InstallService& service, const PublisherCheck& check,
+                   const ModuleRecord& module) {
   const std::wstring package = PackageOf(service, module);
-  if (PackageMatchesMd5(package, module.md5)) return true;
+  const bool signedByPublisher = IsLocal(service) || check.AcceptsFile(module.downLoadUrl, package);
+  if (signedByPublisher && PackageMatchesMd5(package, module.md5)) return true;
   if (!IsLocal(service)) {
     DeleteFileW(package.c_str());
     DeleteFileW((package + L".temp").c_str());
@@ -103,8 +107,8 @@ bool VerifyPackage(const InstallService& service, const ModuleRecord& module) {
 // The file named by configUrl goes into the data folder under the address's last
 // name. A name that could leave the data folder is skipped: the attempt goes on
 // without that file.
-bool FetchExtraFile(const InstallService& service, const ModuleRecord& module,
-                    const std::wstring& dataFolder) {
+bool FetchExtraFile(const InstallService& service, const PublisherCheck& check,
+                    const ModuleRecord& module, const std::wstring& dataFolder) {
   if (module.configUrl.empty()) return true;
   const std::wstring name = PlainFileNameOf(module.configUrl);
   if (name.empty()) {
@@ -114,7 +118,8 @@ bool FetchExtraFile(const InstallService& service, const ModuleRecord& module,
   Bytes bytes;
   if (IsLocal(service)) {
     bytes = ReadFileBytes(module.configUrl);  // a missing file gives an empty one
-  } else if (!HttpGetToMemory(module.configUrl, &bytes).Perform()) {
+  } else if (!HttpGetToMemory(module.configUrl, &bytes).Perform() ||
+             !check.AcceptsBytes(module.configUrl, bytes)) {
     ReportDownloadFailure(service, module.appPath);
     return false;
   }
@@ -128,45 +133,54 @@ bool FetchExtraFile(const InstallService& service, const ModuleRecord& module,
 }
 
 // The archive of an extra package: the file in the unpacked embedded package, or a
-// new temporary file it is downloaded to (kept). Its failures surface as a failed
-// extraction, which is ignored like they are.
-std::wstring FetchExtraPackage(const InstallService& service, const std::wstring& url,
-                               const std::wstring& prefix) {
+// new temporary file it is downloaded to (kept once the publisher's signature vouches
+// for it, deleted otherwise). Its failures surface as a failed extraction, which is
+// ignored like they are.
+std::wstring FetchExtraPackage(const InstallService& service, const PublisherCheck& check,
+                               const std::wstring& url, const std::wstring& prefix) {
   if (IsLocal(service)) return url;
   const std::wstring archive = MakeTempFileName(prefix + NewGuidText());
-  if (!archive.empty()) HttpDownloadToFile(nullptr, url, archive, std::wstring()).Perform();
-  return archive;
+  if (archive.empty()) return archive;
+  HttpDownloadToFile(nullptr, url, archive, std::wstring()).Perform();
+  if (check.AcceptsFile(url, archive)) return archive;
+  DeleteFileW(archive.c_str());
+  DeleteFileW((archive + L".temp").c_str());
+  return std::wstring();
 }
 
-void InstallMainResources(const InstallService& service, const ModuleRecord& module,
-                          const std::wstring& dataFolder) {
+void InstallMainResources(const InstallService& service, const PublisherCheck& check,
+                          const ModuleRecord& module, const std::wstring& dataFolder) {
   if (module.appPath != L"Main" || module.resourceUrl.empty() || service.settingsFilePresent) {
     return;
   }
-  ExtractInto(FetchExtraPackage(service, module.resourceUrl, L"mainresource"), dataFolder);
+  const std::wstring archive =
+      FetchExtraPackage(service, check, module.resourceUrl, L"mainresource");
+  if (!archive.empty()) ExtractInto(archive, dataFolder);
 }
 
-void InstallDefaultWallpaper(const InstallService& service, const ModuleRecord& module) {
+void InstallDefaultWallpaper(const InstallService& service, const PublisherCheck& check,
+                             const ModuleRecord& module) {
   if (module.appPath != L"WallPaper" || module.defaultPaperUrl.empty() ||
       !ResourceFolderLacksTheme(service.resourceDir)) {
     return;
   }
-  ExtractInto(FetchExtraPackage(service, module.defaultPaperUrl, L"defaultpaper"),
-              service.resourceDir);
+  const std::wstring archive =
+      FetchExtraPackage(service, check, module.defaultPaperUrl, L"defaultpaper");
+  if (!archive.empty()) ExtractInto(archive, service.resourceDir);
 }
 
 // Every selected module not extracted by an earlier attempt: its package, its extra
 // file and its extra packages. False when the attempt has ended.
-bool RunDownloadPhase(InstallService& service, const ModuleList& modules,
-                      const std::wstring& dataFolder) {
+bool RunDownloadPhase(InstallService& service, const PublisherCheck& check,
+                      const ModuleList& modules, const std::wstring& dataFolder) {
   for (const ModuleRecord& module : modules) {
     if (!module.selected || module.extracted) continue;
-    if (!FetchPackage(service, module) || !VerifyPackage(service, module) ||
-        !FetchExtraFile(service, module, dataFolder)) {
+    if (!FetchPackage(service, module) || !VerifyPackage(service, check, module) ||
+        !FetchExtraFile(service, check, module, dataFolder)) {
       return false;
     }
-    InstallMainResources(service, module, dataFolder);
-    InstallDefaultWallpaper(service, module);
+    InstallMainResources(service, check, module, dataFolder);
+    InstallDefaultWallpaper(service, check, module);
   }
   return true;
 }
@@ -206,14 +220,15 @@ InstallFacts FactsOf(const InstallService& service, const std::wstring& installD
   return facts;
 }
 
-void RunAttempt(InstallService& service, const ModuleList& modules) {
+void RunAttempt(InstallService& service, const ModuleList& modules,
+                const PublisherCheck& check) {
   const std::wstring installDir = service.installDir;
   const std::wstring dataFolder = GetDataFolder();
   PrepareDataFolderOnce(service);
   CreateFolderTree(service.resourceDir);
   CreateFolderTree(EnsureTrailingBackslash(dataFolder) + L"Data");
   MigrateResourcesOnce(service);
-  if (!RunDownloadPhase(service, modules, dataFolder)) return;
+  if (!RunDownloadPhase(service, check, modules, dataFolder)) return;
   const InstallFacts facts = FactsOf(service, installDir, modules);
   // After every package is present and before any is unpacked, so that an install
   // folder equal to the earlier one is emptied first.
@@ -228,7 +243,7 @@ void RunAttempt(InstallService& service, const ModuleList& modules) {
 
 unsigned __stdcall InstallThread(void* argument) {
   std::unique_ptr<InstallAttempt> attempt(static_cast<InstallAttempt*>(argument));
-  RunAttempt(*attempt->service, attempt->modules);
+  RunAttempt(*attempt->service, attempt->modules, PublisherCheck(attempt->publisherKey));
   return 0;
 }
 

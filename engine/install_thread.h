@@ -3,6 +3,8 @@
 #ifndef NIVORA_ENGINE_INSTALL_THREAD_H
 #define NIVORA_ENGINE_INSTALL_THREAD_H
 
+#include <string>
+
 #include "engine/module_record.h"
 
 namespace nivora {
@@ -10,10 +12,12 @@ namespace nivora {
 class InstallService;
 
 // What one attempt works on: the service whose fields it reads and to whose window it
-// reports, and the attempt's own copy of the module list.
+// reports, the attempt's own copy of the module list and the publisher key its
+// downloads must be signed with.
 struct InstallAttempt {
   InstallService* service = nullptr;
   ModuleList modules;
+  std::string publisherKey;
 };
 
 // Thread procedure started by StartInstall with a heap InstallAttempt, which it takes

@@ -11,6 +11,7 @@
 #include "engine/local_package.h"
 #include "engine/manifest_records.h"
 #include "engine/package_source.h"
+#include "engine/publisher_check.h"
 #include "engine/service_messages.h"
 #include "net/http_get_to_memory.h"
 
@@ -20,15 +21,18 @@ const wchar_t kManifestFileName[] = L"widgets_config.nivo";
 
 namespace {
 
-bool ReadManifestText(const InstallService& service, const std::wstring& tempFolder,
-                      Bytes& text) {
+// Online, the manifest counts as fetched only with the publisher's signature: nothing
+// of it is parsed before.
+bool ReadManifestText(const InstallService& service, const PublisherCheck& check,
+                      const std::wstring& tempFolder, Bytes& text) {
   if (service.mode == InstallMode::LocalPackage) {
     if (!UnpackLocalPackage(service.packageData, service.packageSize, tempFolder)) return false;
     // Empty when the package holds no manifest, which then fails to parse.
     text = ReadFileBytes(tempFolder + L'\\' + kManifestFileName);
     return true;
   }
-  return HttpGetToMemory(service.manifestBaseUrl + kManifestFileName, &text).Perform();
+  const std::wstring url = service.manifestBaseUrl + kManifestFileName;
+  return HttpGetToMemory(url, &text).Perform() && check.AcceptsBytes(url, text);
 }
 
 // The classic reader with its default features: comments allowed, any value as root.
@@ -46,14 +50,17 @@ bool ParseManifest(const Bytes& text, Json::Value& root) {
 bool FetchModuleList(InstallService& service, ModuleList& list) {
   // Exists in both modes; the local package mode unpacks into it.
   std::wstring tempFolder = MakeTempFolder(kLocalPackageFolderName);
+  const PublisherCheck check(service.publisherKey);
   Bytes text;
-  if (!ReadManifestText(service, tempFolder, text)) return false;
+  if (!ReadManifestText(service, check, tempFolder, text)) return false;
   try {
     Json::Value root;
     if (!ParseManifest(text, root)) return false;
     // Kept byte for byte: the install thread writes it to the data folder.
     service.rawManifest = std::move(text);
-    return BuildModuleList(root, PackageSource(service.mode, tempFolder), list);
+    PackageSource source(service.mode, tempFolder);
+    source.VerifyWith(&check);
+    return BuildModuleList(root, source, list);
   } catch (const std::exception&) {
     return false;
   }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/local_package.h"
+#include "engine/publisher_check.h"
 #include "net/http_get_to_memory.h"
 #include "net/http_head.h"
 
@@ -32,6 +33,7 @@ Bytes PackageSource::Image(const std::wstring& location) const {
   if (IsLocal()) return ReadFileBytes(location);
   Bytes bytes;
   HttpGetToMemory(location, &bytes).Perform();  // an image that fails is no reason to stop
+  if (check_ != nullptr && !check_->AcceptsBytes(location, bytes)) return Bytes();
   return bytes;
 }
 

@@ -11,6 +11,8 @@
 
 namespace nivora {
 
+class PublisherCheck;
+
 class PackageSource {
  public:
   // Online: addresses stay URLs. LocalPackage: they become paths into unpackedFolder.
@@ -24,7 +26,10 @@ class PackageSource {
   // The package's size in bytes (-1 when the server announces none). False when the
   // server announces 0, which fails the manifest; a missing local file gives 0.
   bool PackageSize(const std::wstring& location, int64_t& size) const;
-  // The image's bytes; whatever arrived when the transfer fails.
+  // Online images must carry the publisher's signature (not owned; null: unchecked).
+  void VerifyWith(const PublisherCheck* check) { check_ = check; }
+  // The image's bytes; whatever arrived when the transfer fails, nothing when its
+  // signature does not vouch for it, so no unsigned picture is ever decoded.
   Bytes Image(const std::wstring& location) const;
 
  private:
@@ -32,6 +37,7 @@ class PackageSource {
 
   InstallMode mode_;
   std::wstring unpackedFolder_;
+  const PublisherCheck* check_ = nullptr;
 };
 
 }  // namespace nivora

@@ -54,6 +54,7 @@ Behaviours (faults) are chosen per request path, from data, in two ways that com
   head_length   bytes     a HEAD announces this Content-Length (GET unchanged)
   length        bytes     announce this Content-Length whatever the body holds
   body          text      serve this text instead of a file (any method)
+  file          path      serve the file at this path (below DIR) in place of the one asked for
 
 A new behaviour is one entry in BEHAVIOURS plus its use in Response/transmit.
 """
@@ -96,6 +97,7 @@ BEHAVIOURS = {
     "head_length": int,
     "length": int,
     "body": str,
+    "file": str,
 }
 
 
@@ -222,7 +224,7 @@ class Handler(BaseHTTPRequestHandler):
             return
         if "delay" in behaviour:
             time.sleep(behaviour["delay"])
-        self.transmit(self.choose_response(behaviour, file_path), behaviour)
+        self.transmit(self.choose_response(behaviour, behaviour.get("file", file_path)), behaviour)
 
     def choose_response(self, behaviour, file_path):
         if "redirect" in behaviour:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the third-party libraries from Debian source packages:
 #   curl (static libcurl: HTTP and HTTPS over Schannel), jsoncpp, pugixml,
-#   the 7-Zip engine, and GoogleTest from Debian's googletest sources.
+#   the 7-Zip engine, libsodium (signature checks), and GoogleTest from Debian's
+#   googletest sources.
 # For x86_64 it also builds the performance peers curl.exe and 7-Zip's console 7zz.exe.
 # Results go to $NIVORA_DEPS_DIR (default ~/.cache/nivora-deps)/<triple>/prefix,
 # keyed by source version: a finished step leaves a stamp and is skipped next time.
@@ -103,6 +104,23 @@ build_pugixml() {
   cp "$work/pugixml.hpp" "$work/pugiconfig.hpp" "$prefix/include/"
 }
 
+# Only what the publisher signatures need (Ed25519 and BLAKE2b): the minimal build.
+# Debian builds it with autoreconf; the release tarball's configure is not in the source
+# package. No stack protector: it would bring in libssp, which is no system DLL.
+build_libsodium() {
+  local triple=$1 src=$2 prefix=$3 work=$4
+  rm -rf "$work"; mkdir -p "$work"
+  cp -r "$src" "$work/src"
+  (cd "$work/src" && autoreconf -fi >/dev/null 2>&1)
+  mkdir -p "$work/build"; cd "$work/build"
+  CC=$triple-gcc-posix CFLAGS="$size_flags" \
+  "$work/src/configure" -q --host="$triple" --prefix="$prefix" \
+    --enable-static --disable-shared --enable-minimal --disable-ssp --disable-pie \
+    --without-pthreads >/dev/null 2>&1
+  make -s -C src/libsodium -j"$jobs" >/dev/null 2>&1
+  make -s -C src/libsodium install >/dev/null
+}
+
 build_googletest() {
   local triple=$1 src=$2 prefix=$3 work=$4
   rm -rf "$work"
@@ -155,8 +173,9 @@ curl_ver=$(source_version curl)
 jsoncpp_ver=$(source_version libjsoncpp)
 pugixml_ver=$(source_version pugixml)
 sevenzip_ver=$(source_version 7zip)
+sodium_ver=$(source_version libsodium)
 gtest_ver=$(dpkg-query -W -f='${Version}' googletest)
-for v in curl_ver jsoncpp_ver pugixml_ver sevenzip_ver gtest_ver; do
+for v in curl_ver jsoncpp_ver pugixml_ver sevenzip_ver sodium_ver gtest_ver; do
   [ -n "${!v}" ] || { log "no version for ${v%_ver}: run tools/setup.sh first"; exit 1; }
 done
 
@@ -165,6 +184,7 @@ for triple in "$@"; do
   step jsoncpp "$jsoncpp_ver-$text_recipe" "$triple" "$(fetch_source libjsoncpp "$jsoncpp_ver")"
   step pugixml "$pugixml_ver-$text_recipe" "$triple" "$(fetch_source pugixml "$pugixml_ver")"
   step googletest "$gtest_ver" "$triple" /usr/src/googletest
+  step libsodium "$sodium_ver-$recipe" "$triple" "$(fetch_source libsodium "$sodium_ver")"
   step sevenzip "$sevenzip_ver-$recipe" "$triple" "$(fetch_source 7zip "$sevenzip_ver")"
   if [ "$triple" = x86_64-w64-mingw32 ]; then
     step sevenzip_peer "$sevenzip_ver" "$triple" "$(fetch_source 7zip "$sevenzip_ver")"

@@ -1,0 +1,79 @@
+#include "net/publisher_signature.h"
+
+#include <cstring>
+#include <vector>
+
+#include "net/minisign_text.h"
+
+namespace nivora {
+namespace {
+
+const char kUntrustedCommentPrefix[] = "untrusted comment: ";
+const char kTrustedCommentPrefix[] = "trusted comment: ";
+const char kFileField[] = "file:";
+constexpr size_t kAlgorithmBytes = 2;
+constexpr size_t kSignatureLineBytes =
+    kAlgorithmBytes + kMinisignKeyIdBytes + kEd25519SignatureBytes;
+// minisign's own limit for the trusted comment.
+constexpr size_t kTrustedCommentMaxBytes = 8192;
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+bool ParseAlgorithm(const uint8_t* bytes, SignatureAlgorithm& algorithm) {
+  if (std::memcmp(bytes, "ED", kAlgorithmBytes) == 0) {
+    algorithm = SignatureAlgorithm::Prehashed;
+  } else if (std::memcmp(bytes, "Ed", kAlgorithmBytes) == 0) {
+    algorithm = SignatureAlgorithm::Plain;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ParseSignatureLine(const std::string& line, PublisherSignature& signature) {
+  uint8_t bytes[kSignatureLineBytes];
+  if (!DecodeExactBase64(line, bytes, sizeof bytes)) return false;
+  if (!ParseAlgorithm(bytes, signature.algorithm)) return false;
+  std::memcpy(signature.keyId.data(), bytes + kAlgorithmBytes, kMinisignKeyIdBytes);
+  std::memcpy(signature.signature.data(), bytes + kAlgorithmBytes + kMinisignKeyIdBytes,
+              kEd25519SignatureBytes);
+  return true;
+}
+
+bool ParseTrustedComment(const std::string& line, std::string& comment) {
+  if (!StartsWith(line, kTrustedCommentPrefix)) return false;
+  comment = line.substr(std::strlen(kTrustedCommentPrefix));
+  return comment.size() <= kTrustedCommentMaxBytes;
+}
+
+}  // namespace
+
+bool ParsePublisherSignature(const std::string& text, PublisherSignature& signature) {
+  const std::vector<std::string> lines = MinisignLines(text);
+  return lines.size() == 4 && StartsWith(lines[0], kUntrustedCommentPrefix) &&
+         ParseSignatureLine(lines[1], signature) &&
+         ParseTrustedComment(lines[2], signature.trustedComment) &&
+         DecodeExactBase64(lines[3], signature.globalSignature.data(),
+                           signature.globalSignature.size());
+}
+
+bool SignedFileName(const PublisherSignature& signature, std::string& name) {
+  const std::string& comment = signature.trustedComment;
+  int found = 0;
+  size_t start = 0;
+  while (start <= comment.size()) {
+    size_t end = comment.find('\t', start);
+    if (end == std::string::npos) end = comment.size();
+    const std::string field = comment.substr(start, end - start);
+    if (StartsWith(field, kFileField)) {
+      name = field.substr(std::strlen(kFileField));
+      ++found;
+    }
+    start = end + 1;
+  }
+  return found == 1;
+}
+
+}  // namespace nivora

@@ -1,0 +1,227 @@
+// A man in the middle against an installer that requires its publisher's signatures:
+// the test server is the installer's HTTP proxy and serves, per path, what the attacker
+// puts in place of the signed release (make_signed_release.sh). Each attack must end in
+// its failure with nothing of his unpacked, decoded or written, and the honest retry
+// that follows must complete the install.
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "common/text.h"
+#include "engine/publisher_check.h"
+#include "engine/service_messages.h"
+#include "pipeline_fixture.h"
+#include "support/test_env.h"
+
+namespace nivora {
+namespace {
+
+// The release's host: never resolved, the proxy answers for it.
+const char kReleaseBase[] = "http://install.nivora.invalid/install/";
+
+struct AttackCase {
+  const char* name;
+  const char* rules;  // what the man in the middle serves instead, as the server's rules
+  const char* end;    // how the attempt ends
+  bool dockPicture;   // Dock's picture is the publisher's
+};
+
+void PrintTo(const AttackCase& c, std::ostream* os) { *os << c.name; }
+
+const char kManifestFailed[] = "manifest failed";
+const char kFinished[] = "finished";
+
+const AttackCase kAttacks[] = {
+    {"manifest_signed_with_his_own_key",
+     R"({"/install/widgets_config.nivo": {"file": "/attack/own/widgets_config.nivo"},
+         "/install/widgets_config.nivo.minisig": {"file": "/attack/own/widgets_config.nivo.minisig"},
+         "/install/packages/evil.7z": {"file": "/attack/own/evil.7z"},
+         "/install/packages/evil.7z.minisig": {"file": "/attack/own/evil.7z.minisig"}})",
+     kManifestFailed, false},
+    {"all_signatures_stripped", R"({"*.minisig": {"status": 404}})", kManifestFailed, false},
+    {"package_signatures_stripped", R"({"/install/packages/*.minisig": {"status": 404}})",
+     "download failed: Browser", true},
+    {"package_byte_and_its_md5_changed",
+     R"({"/install/widgets_config.nivo": {"file": "/attack/changed/widgets_config.nivo"},
+         "/install/packages/dock.7z": {"file": "/attack/changed/dock.7z"}})",
+     kManifestFailed, false},
+    {"package_byte_changed_where_no_md5_is_given",
+     R"({"/install/packages/fadeout.7z": {"file": "/attack/changed/fadeout.7z"}})",
+     "download failed: Fadeout", true},
+    {"package_with_another_files_signature",
+     R"({"/install/packages/fadeout.7z.minisig":
+            {"file": "/install/packages/dock.7z.minisig"}})",
+     "download failed: Fadeout", true},
+    {"manifest_with_another_files_signature",
+     R"({"/install/widgets_config.nivo.minisig": {"file": "/install/packages/main.7z.minisig"}})",
+     kManifestFailed, false},
+    {"malformed_picture", R"({"/install/img/dock.png": {"file": "/attack/malformed.png"}})",
+     kFinished, false},
+    {"extra_file_signature_truncated",
+     R"({"/install/cfg/dock_config.json.minisig": {"file": "/attack/dock_config.json.minisig"}})",
+     "download failed: Dock", true},
+    {"default_wallpaper_swapped",
+     R"({"/install/packages/defaultpaper.7z": {"file": "/attack/changed/dock.7z"}})", kFinished,
+     true},
+};
+
+std::wstring ScratchFile(const std::wstring& name) {
+  return testenv::ScratchFolder() + L"\\" + name;
+}
+
+// The signed release behind the proxy, and an installer that trusts its publisher.
+class SignedReleaseTest : public PipelineTest {
+ protected:
+  void SetUp() override {
+    PipelineTest::SetUp();
+    if (HasFatalFailure()) return;
+    // Every request goes through the test server, whatever host it names.
+    SetEnvironmentVariableW(L"http_proxy", server_.Url().c_str());
+    SetEnvironmentVariableW(L"no_proxy", nullptr);
+    const std::string ini = std::string("[install]\r\nurlrequest=") + kReleaseBase + "\r\n";
+    ASSERT_TRUE(WriteFileBytes(DataFolder() + L"\\devconfig.ini", BytesOf(ini)));
+    const Bytes key = ReadFileBytes(ScratchFile(L"keys\\publisher.pub"));
+    publisherKey_.assign(key.begin(), key.end());
+    ASSERT_FALSE(publisherKey_.empty()) << "make_signed_release.sh has not run";
+  }
+  void TearDown() override {
+    SetEnvironmentVariableW(L"http_proxy", nullptr);
+    PipelineTest::TearDown();
+  }
+
+  // Fetches the manifest with the publisher's key and, when it loads, ticks every
+  // component; false when the manifest failed.
+  bool FetchManifest() {
+    if (!service_) {
+      service_ = StartService();
+      service_->SetPublisherKey(publisherKey_);
+    }
+    EXPECT_TRUE(service_->RequestManifest());
+    const UiMessage answer = probe_->WaitFor(WM_UI_MANIFEST_RESULT);
+    EXPECT_EQ(answer.message, WM_UI_MANIFEST_RESULT);
+    probe_->TakeReceived();
+    if (answer.wParam != 1) return false;
+    service_->SetInstallDir(InstallDir());
+    service_->SetResourceDir(ResourceDir());
+    for (const ModuleRecord& module : service_->GetModules()) Select(module.appPath);
+    probe_->TakeReceived();
+    return true;
+  }
+
+  std::string Install() {
+    lastAttempt_ = RunAttempt();
+    switch (lastAttempt_.end) {
+      case Attempt::End::Finished: return kFinished;
+      case Attempt::End::DownloadFailed:
+        return "download failed: " + WideToUtf8(lastAttempt_.failedName);
+      case Attempt::End::ExtractFailed:
+        return "extract failed: " + WideToUtf8(lastAttempt_.failedName);
+      default: return "no end";
+    }
+  }
+
+  // The wizard's way: fetch the manifest (again, after a failure) and install.
+  std::string FetchAndInstall() { return FetchManifest() ? Install() : kManifestFailed; }
+
+  // The honest retry: the manifest again when the last try did not get past it or
+  // finished without something it should have had, then an install attempt.
+  std::string Retry(const std::string& lastEnd) {
+    if (lastEnd == kManifestFailed || lastEnd == kFinished) return FetchAndInstall();
+    return Install();
+  }
+
+  bool DockPictureIsThePublishers() const {
+    const Bytes honest = ReadFileBytes(ServedFile("img/dock.png"));
+    return !honest.empty() && ModuleOf(L"Dock").iconBytes == honest;
+  }
+
+  // What of the attacker's could have reached the machine.
+  std::vector<std::string> AttackerTraces(const std::string& end) const {
+    std::vector<std::string> traces;
+    const auto expectMissing = [&traces](const std::wstring& path) {
+      if (Exists(path)) traces.push_back(WideToUtf8(path));
+    };
+    expectMissing(InstallDir() + L"\\Evil");
+    expectMissing(ResourceDir() + L"\\Dock");
+    std::vector<ServedRequest> requests = server_.Requests();
+    requests.insert(requests.end(), lastAttempt_.requests.begin(), lastAttempt_.requests.end());
+    for (const ServedRequest& request : requests) {
+      if (request.path.find("evil") != std::string::npos) {
+        traces.push_back("fetched " + request.path);
+      }
+    }
+    if (end == kFinished || !service_) return traces;
+    // No package is unpacked before every one has passed its checks.
+    expectMissing(InstallDir());
+    const std::string prefix = "download failed: ";
+    if (end.compare(0, prefix.size(), prefix) == 0) {
+      const ModuleRecord failed = ModuleOf(Utf8ToWide(end.substr(prefix.size())));
+      // A package kept for the retry can only be the publisher's own.
+      const std::wstring served = ServedFile("packages/" + SignedNameOfUrl(failed.downLoadUrl));
+      if (Exists(failed.packageFile) &&
+          ReadFileBytes(failed.packageFile) != ReadFileBytes(served)) {
+        traces.push_back(WideToUtf8(failed.packageFile));
+      }
+      expectMissing(failed.packageFile + L".temp");
+      if (!failed.configUrl.empty()) {
+        const std::wstring name = failed.configUrl.substr(failed.configUrl.rfind(L'/') + 1);
+        expectMissing(DataFolder() + L"\\" + name);
+      }
+    }
+    return traces;
+  }
+
+  void ExpectInstalled() {
+    EXPECT_TRUE(Exists(InstallDir() + L"\\Portal.exe"));
+    EXPECT_EQ(TextOf(InstallDir() + L"\\Fadeout\\fadeout.ini"), "[fadeout] ms=300\n");
+    EXPECT_EQ(TextOf(InstallDir() + L"\\Dock\\dock.ini"), "[dock] edge=bottom\n");
+    EXPECT_EQ(TextOf(DataFolder() + L"\\dock_config.json"),
+              TextOf(ServedFile("cfg/dock_config.json")));
+    EXPECT_TRUE(Exists(ResourceDir() + L"\\default_paper\\theme.nivo"));
+  }
+
+  std::string publisherKey_;
+  Attempt lastAttempt_;
+};
+
+class ManInTheMiddleTest : public SignedReleaseTest,
+                           public ::testing::WithParamInterface<AttackCase> {};
+
+TEST_P(ManInTheMiddleTest, FailsWithoutATraceOfHisThenAnHonestRetryInstalls) {
+  const AttackCase& attack = GetParam();
+  server_.SetRules(attack.rules);
+  const std::string end = FetchAndInstall();
+  EXPECT_EQ(end, attack.end);
+  EXPECT_EQ(service_ && DockPictureIsThePublishers(), attack.dockPicture);
+  EXPECT_THAT(AttackerTraces(end), ::testing::IsEmpty());
+
+  server_.SetRules("{}");
+  server_.ClearRequests();
+  ASSERT_EQ(Retry(end), kFinished);
+  EXPECT_TRUE(DockPictureIsThePublishers());
+  ExpectInstalled();
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, ManInTheMiddleTest, ::testing::ValuesIn(kAttacks),
+                         [](const ::testing::TestParamInfo<AttackCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Without a publisher key the installer takes the release as it comes, signatures or
+// not, as an installer built without one always has.
+TEST_F(SignedReleaseTest, WithoutAKeyUnsignedServersKeepWorking) {
+  publisherKey_.clear();
+  server_.SetRules(R"({"*.minisig": {"status": 404}})");
+  ASSERT_EQ(FetchAndInstall(), kFinished);
+  EXPECT_TRUE(DockPictureIsThePublishers());
+  ExpectInstalled();
+}
+
+}  // namespace
+}  // namespace nivora
