@@ -14,6 +14,19 @@ namespace {
 // layout, since a strip of frames is better cut up than decoded whole.
 constexpr long long kWholeAheadPixels = 1 << 20;
 
+// The one frame drawn out of a strip's frames, shared by every strip: one animation shows at a
+// time, and drawing a frame again costs a fraction of a millisecond. Drawing is on the UI thread.
+struct ShownFrame {
+  const SPictureFrames* frames = nullptr;
+  int index = -1;
+  std::vector<uint32_t> pixels;
+};
+
+ShownFrame& TheShownFrame() {
+  static auto* shown = new ShownFrame();
+  return *shown;
+}
+
 uint32_t BigEndian32(const BYTE* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
@@ -41,9 +54,8 @@ void SBitmap32::Changed() const {
 
 void SBitmap32::DropPending() {
   awaitingLayout_ = false;
+  if (frames_ && TheShownFrame().frames == frames_.get()) TheShownFrame() = ShownFrame();
   frames_.reset();
-  shownFrame_ = -1;
-  frameBits_.clear();
   if (!pending_) return;
   pending_->Cancel();
   pending_.reset();
@@ -151,15 +163,17 @@ const uint32_t* SBitmap32::GetPartBits(CRect& src, int& width, int& height) cons
     const int index = frames_->Vertical() ? src.top / size.cy : src.left / size.cx;
     const CRect frame = index < frames_->Count() ? frames_->FrameRect(index) : CRect();
     if (src.right <= frame.right && src.bottom <= frame.bottom) {
-      if (shownFrame_ != index) {
-        frameBits_.resize(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
-        frames_->Draw(index, frameBits_.data());
-        shownFrame_ = index;
+      ShownFrame& shown = TheShownFrame();
+      if (shown.frames != frames_.get() || shown.index != index) {
+        shown.pixels.resize(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
+        frames_->Draw(index, shown.pixels.data());
+        shown.frames = frames_.get();
+        shown.index = index;
       }
       src.OffsetRect(-frame.left, -frame.top);
       width = size.cx;
       height = size.cy;
-      return frameBits_.data();
+      return shown.pixels.data();
     }
   }
   width = width_;

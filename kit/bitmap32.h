@@ -52,8 +52,6 @@ class SBitmap32 : public TObjRefImpl<IBitmap> {
   mutable std::shared_ptr<SDecodeJob> pending_;  // a PNG whose pixels were not taken yet
   bool awaitingLayout_ = false;                   // pending_ waits for UseAsFrames before decoding ahead
   mutable std::shared_ptr<const SPictureFrames> frames_;
-  mutable int shownFrame_ = -1;                   // the frame in frameBits_
-  mutable std::vector<uint32_t> frameBits_;
   mutable unsigned long long version_ = 0;
 };
 
