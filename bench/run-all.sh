@@ -8,8 +8,7 @@
 #   wizard    the UI thread's longest wait while the wizard installs, and the wizard's
 #             peak working set against the install pipeline's alone    (bench/wizard)
 #   startup   time to the start page's first frame against a minimal
-#             layered-window program (bench/startup; not in the default list yet:
-#             first_frame_bench does not see the installer's first frame so far)
+#             layered-window program                                   (bench/startup)
 #   download  HttpDownloadToFile against curl.exe                       (bench/download)
 #   extract   ExtractArchiveFile against 7zz.exe                        (bench/extract)
 # Ours and the peer alternate within each benchmark; only ratios measured in the same
@@ -27,7 +26,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common/bench.sh"
 
 runs=3
-only=size,manifest,install,wizard,download,extract
+only=size,manifest,install,wizard,startup,download,extract
 download_mib=256
 while [ $# -gt 0 ]; do
   case "$1" in

@@ -37,8 +37,13 @@ bench_start_display
 bench_start_wine "$work"
 bench_hold_desktop
 
-# The manifest address is a closed loopback port: the start page does not wait for it.
-base_url=http://127.0.0.1:$(bench_free_port)/install/
+# The manifest address is a loopback port that accepts and never answers: the start page does
+# not wait for the manifest, and no failure box comes while the first frame is awaited.
+port=$(bench_free_port)
+python3 -c 'import socket, sys, time
+s = socket.socket(); s.bind(("127.0.0.1", int(sys.argv[1]))); s.listen(64); time.sleep(86400)' "$port" &
+bench_at_exit "kill $!"
+base_url=http://127.0.0.1:$port/install/
 ours_once() {
   rm -rf "$work/data"
   "$bench_wine64" "$exe" "$(bench_winpath "$work/data")" "$base_url" 2>"$work/ours.log" |
