@@ -7,8 +7,9 @@
 #
 #   bench/startup/run.sh [--runs N] [--exe first_frame_bench.exe] [--peer first_frame_peer.exe]
 #
-# Without --exe/--peer both are built (x86_64, Release) with the whole tree in
-# ${NIVORA_BENCH_BUILD:-/tmp/nivora-bench-build}/x86_64-w64-mingw32.
+# Without --exe/--peer both are taken from $NIVORA_BUILD_DIR/bench/startup/ (default
+# build/x86_64-w64-mingw32) when they are there, otherwise built (bench_program in
+# bench/common/bench.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common/bench.sh"
@@ -28,11 +29,8 @@ done
 bench_find_wine64
 bench_make_work startup-bench
 work=$bench_work
-if [ -z "$exe" ] || [ -z "$peer" ]; then
-  bench_tree_build x86_64-w64-mingw32 first_frame_bench first_frame_peer
-  exe=$bench_tree/bench/startup/first_frame_bench.exe
-  peer=$bench_tree/bench/startup/first_frame_peer.exe
-fi
+[ -n "$exe" ] || exe=$(bench_program startup first_frame_bench)
+[ -n "$peer" ] || peer=$(bench_program startup first_frame_peer)
 bench_start_display
 bench_start_wine "$work"
 bench_hold_desktop
