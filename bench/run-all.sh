@@ -5,13 +5,16 @@
 #   manifest  the manifest phase, 50 components, against curl.exe        (bench/install)
 #   install   the whole installation through the install pipeline against
 #             curl.exe + 7zz.exe, and its memory for 10 MB and 2000 MB packages
-#   wizard    the UI thread's longest wait while the wizard installs   (bench/wizard)
+#   wizard    the UI thread's longest wait while the wizard installs, and the wizard's
+#             peak working set against the install pipeline's alone    (bench/wizard)
+#   startup   time to the start page's first frame against a minimal
+#             layered-window program                                   (bench/startup)
 #   download  HttpDownloadToFile against curl.exe                       (bench/download)
 #   extract   ExtractArchiveFile against 7zz.exe                        (bench/extract)
 # Ours and the peer alternate within each benchmark; only ratios measured in the same
 # run mean anything on a loaded machine.
 #
-#   bench/run-all.sh [--runs N] [--only size,manifest,install,wizard,download,extract]
+#   bench/run-all.sh [--runs N] [--only size,manifest,install,wizard,startup,download,extract]
 #                    [--download-mib M]
 #
 # Builds what it needs (the whole tree, Release, no tests) in
@@ -23,7 +26,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common/bench.sh"
 
 runs=3
-only=size,manifest,install,wizard,download,extract
+only=size,manifest,install,wizard,startup,download,extract
 download_mib=256
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -53,7 +56,8 @@ wanted download && targets+=(download_bench)
 wanted extract && targets+=(extract_bench)
 wanted manifest && targets+=(manifest_bench)
 wanted install && targets+=(install_bench)
-wanted wizard && targets+=(wizard_bench)
+wanted wizard && targets+=(wizard_bench install_bench)
+wanted startup && targets+=(first_frame_bench first_frame_peer)
 if [ ${#targets[@]} -gt 0 ]; then
   echo "building ${targets[*]} (x86_64, Release)"
   bench_tree_build x86_64-w64-mingw32 "${targets[@]}"
@@ -63,7 +67,10 @@ built=${bench_tree:-}/bench
 wanted size && run size "$here/size/run.sh"
 wanted manifest && run manifest "$here/install/run-manifest.sh" --runs "$runs" --exe "$built/install/manifest_bench.exe"
 wanted install && run install "$here/install/run-install.sh" --runs "$runs" --exe "$built/install/install_bench.exe"
-wanted wizard && run wizard "$here/wizard/run.sh" --runs "$runs" --exe "$built/wizard/wizard_bench.exe"
+wanted wizard && run wizard "$here/wizard/run.sh" --runs "$runs" --exe "$built/wizard/wizard_bench.exe" \
+  --pipeline-exe "$built/install/install_bench.exe"
+wanted startup && run startup "$here/startup/run.sh" --runs "$((runs < 5 ? 5 : runs))" \
+  --exe "$built/startup/first_frame_bench.exe" --peer "$built/startup/first_frame_peer.exe"
 wanted download && run download "$here/download/run.sh" --runs "$runs" --size-mib "$download_mib" \
   --exe "$built/download/download_bench.exe"
 wanted extract && run extract "$here/extract/run.sh" --runs "$runs" --exe "$built/extract/extract_bench.exe"

@@ -1,5 +1,6 @@
 #include "kit/bitmap32.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,23 @@
 
 namespace SOUI {
 namespace {
+
+// Pictures up to this many pixels are decoded ahead whole at once; bigger ones wait for their
+// layout, since a strip of frames is better cut up than decoded whole.
+constexpr long long kWholeAheadPixels = 1 << 20;
+
+// The one frame drawn out of a strip's frames, shared by every strip: one animation shows at a
+// time, and drawing a frame again costs a fraction of a millisecond. Drawing is on the UI thread.
+struct ShownFrame {
+  const SPictureFrames* frames = nullptr;
+  int index = -1;
+  std::vector<uint32_t> pixels;
+};
+
+ShownFrame& TheShownFrame() {
+  static auto* shown = new ShownFrame();
+  return *shown;
+}
 
 uint32_t BigEndian32(const BYTE* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
@@ -35,9 +53,32 @@ void SBitmap32::Changed() const {
 }
 
 void SBitmap32::DropPending() {
+  awaitingLayout_ = false;
+  if (frames_ && TheShownFrame().frames == frames_.get()) TheShownFrame() = ShownFrame();
+  frames_.reset();
   if (!pending_) return;
   pending_->Cancel();
   pending_.reset();
+}
+
+void SBitmap32::TakePending() const {
+  if (!pending_) return;
+  std::shared_ptr<SDecodeJob> job = std::move(pending_);
+  SDecodedPicture picture;
+  if (job->Take(picture)) {
+    pixels_.swap(picture.pixels);
+    frames_ = std::move(picture.frames);
+  } else {
+    pixels_.clear();
+  }
+  Changed();
+}
+
+void SBitmap32::UseAsFrames(int count, bool vertical) {
+  if (!pending_ || !awaitingLayout_) return;
+  awaitingLayout_ = false;
+  if (count > 1) pending_->CutIntoFrames(count, vertical);
+  DecodeAhead(pending_);
 }
 
 HRESULT SBitmap32::Init(int width, int height, const uint32_t* bits) {
@@ -62,7 +103,11 @@ HRESULT SBitmap32::LoadFromMemory(const void* data, size_t size) {
     const BYTE* first = static_cast<const BYTE*>(data);
     DropPending();
     pending_ = std::make_shared<SDecodeJob>(decoder_, std::vector<BYTE>(first, first + size), w, h);
-    DecodeAhead(pending_);
+    if (static_cast<long long>(w) * h <= kWholeAheadPixels) {
+      DecodeAhead(pending_);
+    } else {
+      awaitingLayout_ = true;
+    }
     pixels_.clear();
     width_ = w;
     height_ = h;
@@ -91,12 +136,49 @@ HRESULT SBitmap32::LoadFromFile(LPCWSTR path) {
 }
 
 const uint32_t* SBitmap32::GetPixelBits() const {
-  if (pending_) {
-    std::shared_ptr<SDecodeJob> job = std::move(pending_);
-    if (!job->Take(pixels_)) pixels_.clear();
-    Changed();
+  TakePending();
+  if (frames_ && pixels_.empty()) {
+    // Asked for the whole strip: put it together from its frames.
+    const CSize size = frames_->FrameSize();
+    const size_t frameWidth = static_cast<size_t>(size.cx), stride = static_cast<size_t>(width_);
+    std::vector<uint32_t> frame(frameWidth * static_cast<size_t>(size.cy));
+    pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
+    for (int k = 0; k < frames_->Count(); ++k) {
+      frames_->Draw(k, frame.data());
+      const CRect at = frames_->FrameRect(k);
+      for (int y = 0; y < size.cy; ++y) {
+        std::copy(frame.begin() + static_cast<ptrdiff_t>(y * frameWidth),
+                  frame.begin() + static_cast<ptrdiff_t>((y + 1) * frameWidth),
+                  pixels_.begin() + static_cast<ptrdiff_t>((at.top + y) * stride + static_cast<size_t>(at.left)));
+      }
+    }
   }
   return pixels_.empty() ? nullptr : pixels_.data();
+}
+
+const uint32_t* SBitmap32::GetPartBits(CRect& src, int& width, int& height) const {
+  TakePending();
+  if (frames_ && pixels_.empty() && src.left >= 0 && src.top >= 0) {
+    const CSize size = frames_->FrameSize();
+    const int index = frames_->Vertical() ? src.top / size.cy : src.left / size.cx;
+    const CRect frame = index < frames_->Count() ? frames_->FrameRect(index) : CRect();
+    if (src.right <= frame.right && src.bottom <= frame.bottom) {
+      ShownFrame& shown = TheShownFrame();
+      if (shown.frames != frames_.get() || shown.index != index) {
+        shown.pixels.resize(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
+        frames_->Draw(index, shown.pixels.data());
+        shown.frames = frames_.get();
+        shown.index = index;
+      }
+      src.OffsetRect(-frame.left, -frame.top);
+      width = size.cx;
+      height = size.cy;
+      return shown.pixels.data();
+    }
+  }
+  width = width_;
+  height = height_;
+  return GetPixelBits();
 }
 
 }  // namespace SOUI

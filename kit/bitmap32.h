@@ -9,10 +9,13 @@
 namespace SOUI {
 
 class SDecodeJob;
+class SPictureFrames;
 
 // A PNG's size comes from its header and its pixels from a worker thread that decodes it ahead
 // (kit/decode_ahead.h), so the UI thread does not stall when a big strip first shows; asked
-// for before the worker got to it, the picture is decoded on the spot.
+// for before the worker got to it, the picture is decoded on the spot. A big PNG waits for its
+// skin to say whether it is a strip of frames (UseAsFrames): a strip is then held as frames
+// (kit/picture_frames.h), never as a whole picture, unless someone asks for all its pixels.
 class SBitmap32 : public TObjRefImpl<IBitmap> {
  public:
   explicit SBitmap32(IImgDecoderFactory* decoder) : decoder_(decoder) {}
@@ -24,11 +27,22 @@ class SBitmap32 : public TObjRefImpl<IBitmap> {
   HRESULT LoadFromFile(LPCWSTR path) override;
   // Takes a pending PNG's pixels; nullptr when it does not decode (the picture then draws nothing).
   const uint32_t* GetPixelBits() const override;
+  // The frame holding src when the picture is held as frames; otherwise the whole picture.
+  const uint32_t* GetPartBits(CRect& src, int& width, int& height) const override;
+  // The picture is a strip of `count` frames (stacked when vertical); a big one starts decoding
+  // ahead now, cut into frames when there is more than one.
+  void UseAsFrames(int count, bool vertical);
+  // The frames the picture is held as, or null.
+  const SPictureFrames* Frames() const {
+    TakePending();
+    return frames_.get();
+  }
   // Changes, to a value no bitmap of the process had before, whenever the pixels change.
   unsigned long long Version() const { return version_; }
 
  private:
   void DropPending();
+  void TakePending() const;
   void Changed() const;
 
   SAutoRefPtr<IImgDecoderFactory> decoder_;
@@ -36,6 +50,8 @@ class SBitmap32 : public TObjRefImpl<IBitmap> {
   int height_ = 0;
   mutable std::vector<uint32_t> pixels_;
   mutable std::shared_ptr<SDecodeJob> pending_;  // a PNG whose pixels were not taken yet
+  bool awaitingLayout_ = false;                   // pending_ waits for UseAsFrames before decoding ahead
+  mutable std::shared_ptr<const SPictureFrames> frames_;
   mutable unsigned long long version_ = 0;
 };
 

@@ -67,7 +67,17 @@ unsigned __stdcall WorkerMain(void*) {
 SDecodeJob::SDecodeJob(IImgDecoderFactory* decoder, std::vector<BYTE> encoded, int width, int height)
     : decoder_(decoder), encoded_(std::move(encoded)), width_(width), height_(height) {}
 
-bool SDecodeJob::DecodeHere(std::vector<uint32_t>& pixels) {
+void SDecodeJob::CutIntoFrames(int count, bool vertical) {
+  frameCount_ = count;
+  framesVertical_ = vertical;
+}
+
+bool SDecodeJob::DecodeHere(SDecodedPicture& picture) {
+  if (frameCount_ > 1) {
+    picture.frames = SPictureFrames::Cut(encoded_.data(), encoded_.size(), frameCount_, framesVertical_);
+    if (picture.frames) return true;
+  }
+  std::vector<uint32_t>& pixels = picture.pixels;
   int w = 0, h = 0;
   std::vector<uint32_t> decoded;
   if (!decoder_ || !decoder_->Decode(encoded_.data(), encoded_.size(), w, h, decoded)) return false;
@@ -83,24 +93,24 @@ void SDecodeJob::RunOnWorker() {
     state_ = State::kRunning;
     g_workerDecoding = true;
   }
-  std::vector<uint32_t> pixels;
-  const bool ok = DecodeHere(pixels);
+  SDecodedPicture picture;
+  const bool ok = DecodeHere(picture);
   {
     LockHolder hold;
     g_workerDecoding = false;
-    pixels_.swap(pixels);
+    result_ = std::move(picture);
     state_ = ok ? State::kDone : State::kFailed;
   }
   WakeAllConditionVariable(&g_changed);
 }
 
-bool SDecodeJob::Take(std::vector<uint32_t>& pixels) {
+bool SDecodeJob::Take(SDecodedPicture& picture) {
   State found;
   {
     LockHolder hold;
     while (state_ == State::kRunning) SleepConditionVariableSRW(&g_changed, &g_lock, INFINITE, 0);
     found = state_;
-    if (found == State::kDone) pixels.swap(pixels_);
+    if (found == State::kDone) picture = std::move(result_);
     state_ = State::kOver;
     Unqueue(this);
   }
@@ -111,7 +121,7 @@ bool SDecodeJob::Take(std::vector<uint32_t>& pixels) {
     LockHolder hold;
     ++g_decodingHere;
   }
-  const bool ok = DecodeHere(pixels);
+  const bool ok = DecodeHere(picture);
   {
     LockHolder hold;
     --g_decodingHere;
@@ -124,7 +134,7 @@ void SDecodeJob::Cancel() {
   LockHolder hold;
   while (state_ == State::kRunning) SleepConditionVariableSRW(&g_changed, &g_lock, INFINITE, 0);
   state_ = State::kOver;
-  pixels_.clear();
+  result_ = SDecodedPicture();
   Unqueue(this);
 }
 

@@ -7,9 +7,16 @@
 #include <memory>
 #include <vector>
 
+#include "kit/picture_frames.h"
 #include "kit/render.h"
 
 namespace SOUI {
+
+// What a decoding gives: the whole picture's pixels, or its frames.
+struct SDecodedPicture {
+  std::vector<uint32_t> pixels;
+  std::shared_ptr<const SPictureFrames> frames;
+};
 
 // One picture's decoding, shared by its bitmap and the worker. The bitmap keeps the decoder
 // alive: Cancel waits for a decoding under way, so the worker never outlives its decoder.
@@ -19,10 +26,13 @@ class SDecodeJob {
   SDecodeJob(const SDecodeJob&) = delete;
   SDecodeJob& operator=(const SDecodeJob&) = delete;
 
-  // The pixels, once: taken from the worker's result, waited for while the worker decodes,
+  // A strip of `count` frames (stacked when vertical), to be cut into frames as it decodes
+  // rather than decoded whole. Set before the job is handed to the worker.
+  void CutIntoFrames(int count, bool vertical);
+  // The picture, once: taken from the worker's result, waited for while the worker decodes,
   // decoded on the calling thread when the worker has not started (or failed). False when the
   // data does not decode to the size its header gave.
-  bool Take(std::vector<uint32_t>& pixels);
+  bool Take(SDecodedPicture& picture);
   // The bitmap no longer wants the picture.
   void Cancel();
   // Decodes on the worker; skipped when the job was taken or cancelled meanwhile.
@@ -30,14 +40,16 @@ class SDecodeJob {
 
  private:
   enum class State { kQueued, kRunning, kDone, kFailed, kOver };
-  bool DecodeHere(std::vector<uint32_t>& pixels);
+  bool DecodeHere(SDecodedPicture& picture);
 
   IImgDecoderFactory* decoder_;
   std::vector<BYTE> encoded_;
   int width_;
   int height_;
+  int frameCount_ = 1;
+  bool framesVertical_ = false;
   State state_ = State::kQueued;  // guarded by the queue's lock
-  std::vector<uint32_t> pixels_;  // the worker's result
+  SDecodedPicture result_;        // the worker's
 };
 
 // Hands the job to the worker thread, which starts when there is work and ends when the queue

@@ -48,6 +48,13 @@ class IBitmap : public IObjRef {
   virtual HRESULT LoadFromFile(LPCWSTR path) = 0;
   // Premultiplied 0xAARRGGBB, Width() * Height() entries; nullptr when empty.
   virtual const uint32_t* GetPixelBits() const = 0;
+  // Pixels to draw the src part from: a premultiplied picture of width x height, with src moved
+  // into it. By default the whole picture; a picture held as frames gives the frame holding src.
+  virtual const uint32_t* GetPartBits(CRect& /*src*/, int& width, int& height) const {
+    width = Width();
+    height = Height();
+    return GetPixelBits();
+  }
 };
 
 // A drawing surface of 32-bit premultiplied pixels.

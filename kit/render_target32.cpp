@@ -65,31 +65,36 @@ void SRenderTarget32::DrawRectangle(const CRect& rc, COLORREF color, int width) 
 
 void SRenderTarget32::DrawBitmapEx(const CRect& dest, IBitmap* bmp, const CRect& src, ExpandMode mode, BYTE alpha,
                                    FilterLevel filter) {
-  if (!bmp || !bmp->GetPixelBits()) return;
-  PixelSource source{bmp->GetPixelBits(), bmp->Width(), bmp->Height()};
+  if (!bmp) return;
+  // A strip held as frames gives only the frame drawn, with part in that frame's place.
+  CRect part = src;
+  int width = 0, height = 0;
+  const uint32_t* bits = bmp->GetPartBits(part, width, height);
+  if (!bits) return;
+  PixelSource source{bits, width, height};
   switch (mode) {
     case EM_TILE:
-      BlitTile(Surface(), dest, source, src, alpha);
+      BlitTile(Surface(), dest, source, part, alpha);
       break;
     case EM_NULL: {
-      CRect d(dest.left, dest.top, dest.left + src.Width(), dest.top + src.Height());
+      CRect d(dest.left, dest.top, dest.left + part.Width(), dest.top + part.Height());
       PixelSurface s = Surface();
       s.clip.IntersectRect(dest);
-      BlitStretch(s, d, source, src, alpha, false);
+      BlitStretch(s, d, source, part, alpha, false);
       break;
     }
     default: {
       const bool smooth = filter != kNone_FilterLevel;
       // Smoothing is the costly part, and it comes out the same every frame.
       const std::vector<uint32_t>* scaled =
-          smooth && dest.Size() != src.Size() && Keepable(dest) && ValidPart(source, src)
+          smooth && dest.Size() != part.Size() && Keepable(dest) && ValidPart(source, part)
               ? scaled_.Scaled(bmp, src, dest.Size())
               : nullptr;
       if (scaled) {
         BlitStretch(Surface(), dest, PixelSource{scaled->data(), dest.Width(), dest.Height()},
                     CRect(0, 0, dest.Width(), dest.Height()), alpha, false);
       } else {
-        BlitStretch(Surface(), dest, source, src, alpha, smooth);
+        BlitStretch(Surface(), dest, source, part, alpha, smooth);
       }
       break;
     }

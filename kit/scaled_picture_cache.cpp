@@ -8,7 +8,9 @@ namespace SOUI {
 const std::vector<uint32_t>* SScaledPictureCache::Scaled(IBitmap* bmp, const CRect& src, const CSize& size) {
   const auto* own = dynamic_cast<const SBitmap32*>(bmp);
   // Pixels first: taking a PNG the worker decoded changes the version.
-  const uint32_t* bits = bmp->GetPixelBits();
+  CRect part = src;
+  int width = 0, height = 0;
+  const uint32_t* bits = bmp->GetPartBits(part, width, height);
   if (!own || !bits) return nullptr;
   Key key{bmp, own->Version(), src, size};
   if (const std::vector<uint32_t>* kept = copies_.Find(key)) return kept;
@@ -16,7 +18,7 @@ const std::vector<uint32_t>* SScaledPictureCache::Scaled(IBitmap* bmp, const CRe
   // Over transparent pixels an opaque blend leaves the source pixel itself.
   const CRect whole(0, 0, size.cx, size.cy);
   BlitStretch(PixelSurface{pixels.data(), size.cx, size.cy, whole}, whole,
-              PixelSource{bits, bmp->Width(), bmp->Height()}, src, 255, true);
+              PixelSource{bits, width, height}, part, 255, true);
   return copies_.Add(std::move(key), std::move(pixels));
 }
 

@@ -2,6 +2,7 @@
 
 #include "kit/application.h"
 #include "kit/attribute_values.h"
+#include "kit/bitmap32.h"
 
 namespace SOUI {
 
@@ -70,6 +71,10 @@ HRESULT SSkinImgList::SetAttribute(const SStringW& name, const SStringW& value, 
     return SSkinObjBase::SetAttribute(name, value, loading);
   }
   return S_OK;
+}
+
+void SSkinImgList::OnInitFinished(pugi::xml_node node) {
+  if (auto* own = dynamic_cast<SBitmap32*>(m_pImg.Get())) own->UseAsFrames(m_nStates, m_bVertical);
 }
 
 void SSkinImgFrame::_Draw(IRenderTarget* rt, const CRect& rc, DWORD state, BYTE alpha) {

@@ -59,6 +59,8 @@ class SSkinImgList : public SSkinObjBase {
   // "src" (an image reference such as "png:name", loaded through the resource manager; E_FAIL
   // keeps the old picture), "states", "vertical", "tile", "filterLevel" ("none", "low", "medium", "high").
   HRESULT SetAttribute(const SStringW& name, const SStringW& value, bool loading = false) override;
+  // Tells the kit's own bitmap its layout of states, so that a big strip decodes into frames.
+  void OnInitFinished(pugi::xml_node node) override;
 
  protected:
   void _Draw(IRenderTarget* rt, const CRect& rc, DWORD state, BYTE alpha) override;

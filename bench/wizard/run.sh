@@ -4,9 +4,13 @@
 # components) from a local nginx under wine64 on a private X display, while a probe
 # thread posts a stamped message to the main window every 10 ms and a hook on the UI
 # thread notes how long each waited in the queue. Prints, per run, the longest wait from
-# the click on "next1" to the complete page. Goal: < 50 ms (median of the runs).
+# the click on "next1" to the complete page. Goal: <= 16 ms (median of the runs; the
+# longest of all runs is shown too).
+# Memory: before each wizard run the install pipeline alone (install_bench.exe, no window)
+# installs the same product; goal: the wizard's peak working set exceeds the pipeline's by
+# at most 32 MiB (medians of the runs).
 #
-#   bench/wizard/run.sh [--runs N] [--exe wizard_bench.exe] [--cache DIR]
+#   bench/wizard/run.sh [--runs N] [--exe wizard_bench.exe] [--pipeline-exe install_bench.exe] [--cache DIR]
 #
 # The product is made once into the cache folder (default ~/.cache/nivora-bench).
 # Without --exe the program is taken from $NIVORA_BUILD_DIR/bench/wizard/ (default
@@ -18,13 +22,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 runs=2
 exe=
+pipeline_exe=
 cache=${NIVORA_BENCH_CACHE:-$HOME/.cache/nivora-bench}
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --exe) exe=$2; shift 2 ;;
+    --pipeline-exe) pipeline_exe=$2; shift 2 ;;
     --cache) cache=$2; shift 2 ;;
-    *) echo "usage: $0 [--runs N] [--exe PATH] [--cache DIR]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--runs N] [--exe PATH] [--pipeline-exe PATH] [--cache DIR]" >&2; exit 2 ;;
   esac
 done
 
@@ -33,6 +39,7 @@ bench_require 7zz 7zip
 bench_make_work wizard-bench
 work=$bench_work
 [ -n "$exe" ] || exe=$(bench_program wizard wizard_bench)
+[ -n "$pipeline_exe" ] || pipeline_exe=$(bench_program install install_bench)
 
 products=$bench_source_dir/bench/common/products.py
 cached=$(python3 "$products" make whole "$cache")
@@ -53,8 +60,16 @@ clear_wine_temp() {
 echo "ours: $exe"
 echo "product: $(du -shL "$work/www/install/packages" | cut -f1) of packages from nginx on 127.0.0.1:$bench_port; $runs runs"
 waits=()
+wizard_peaks=()
+pipeline_peaks=()
 for i in $(seq "$runs"); do
   folder=$work/run
+  rm -rf "$folder"; mkdir -p "$folder"
+  clear_wine_temp
+  "$wine64" "$pipeline_exe" "$(bench_winpath "$folder/data")" "$base_url" "$(bench_winpath "$folder/install")" \
+    "$(bench_winpath "$folder/resource")" >"$work/pipeline.out" 2>"$work/pipeline.log" ||
+    { tail -5 "$work/pipeline.log" >&2; bench_die "the pipeline's installation failed"; }
+  pipeline_peaks+=("$(bench_figure "$(grep -a '^seconds=' "$work/pipeline.out" | tail -1)" peak_working_set)")
   rm -rf "$folder"; mkdir -p "$folder"
   clear_wine_temp
   # The extractor's traces and libcurl's go to files (the windowed installer has no console).
@@ -63,10 +78,20 @@ for i in $(seq "$runs"); do
     { tail -5 "$work/wizard.log" >&2; bench_die "the wizard's installation failed"; }
   line=$(grep -a '^longest_wait_ms=' "$work/wizard.out" | tail -1)
   waits+=("$(bench_figure "$line" longest_wait_ms)")
-  printf 'run %d  longest wait %7s ms   (%s)\n' "$i" "${waits[-1]}" "$line"
+  wizard_peaks+=("$(bench_figure "$line" peak_working_set)")
+  printf 'run %d  longest wait %7s ms   peak working set: wizard %d KiB, pipeline %d KiB   (load %s; %s)\n' "$i" \
+    "${waits[-1]}" "$((wizard_peaks[-1] / 1024))" "$((pipeline_peaks[-1] / 1024))" "$(cut -d' ' -f1 /proc/loadavg)" "$line"
 done
 clear_wine_temp
 median=$(bench_median "${waits[@]}")
+worst=$(bench_max "${waits[@]}")
+wizard_peak=$(( $(bench_median "${wizard_peaks[@]}" | cut -d. -f1) / 1024 ))
+pipeline_peak=$(( $(bench_median "${pipeline_peaks[@]}" | cut -d. -f1) / 1024 ))
+over=$((wizard_peak - pipeline_peak))
 echo "---"
-echo "longest wait of the UI thread while installing: median $median ms, worst $(bench_max "${waits[@]}") ms   goal < 50 ms"
-bench_row "UI responsiveness while installing, longest wait (ms)" "$median" - - "< 50" "$median < 50"
+echo "longest wait of the UI thread while installing: median $median ms, worst $worst ms   goal <= 16 ms"
+echo "peak working set: wizard $wizard_peak KiB, pipeline alone $pipeline_peak KiB, over by $over KiB   goal <= 32768 KiB"
+bench_row "UI responsiveness while installing, longest wait (ms, median of $runs; longest $worst)" "$median" - - \
+  "<= 16" "$median <= 16"
+bench_row "wizard memory: peak working set over the pipeline's, same product (KiB; wizard $wizard_peak)" "$over" \
+  "$pipeline_peak" - "<= 32768" "$over <= 32768"

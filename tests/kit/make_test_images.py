@@ -60,10 +60,68 @@ IMAGES = {
 }
 
 
+def filtered_png(width, height, pixel, colour_type, level, idat_parts):
+    """PNG bytes using every row filter in turn (none, sub, up, average, Paeth), 8-bit RGB (2)
+    or RGBA (6), compressed at the given zlib level and split over several IDAT chunks."""
+    bpp = 4 if colour_type == 6 else 3
+    rows = [b"".join(bytes(pixel(x, y)[:bpp]) for x in range(width)) for y in range(height)]
+    out = b""
+    for y, row in enumerate(rows):
+        kind = y % 5
+        up = rows[y - 1] if y else bytes(len(row))
+        line = bytearray()
+        for i, v in enumerate(row):
+            left = row[i - bpp] if i >= bpp else 0
+            up_left = up[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                v -= left
+            elif kind == 2:
+                v -= up[i]
+            elif kind == 3:
+                v -= (left + up[i]) // 2
+            elif kind == 4:
+                p = left + up[i] - up_left
+                pa, pb, pc = abs(p - left), abs(p - up[i]), abs(p - up_left)
+                v -= left if pa <= pb and pa <= pc else (up[i] if pb <= pc else up_left)
+            line.append(v & 0xFF)
+        out += bytes([kind]) + bytes(line)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    z = zlib.compress(out, level)
+    step = -(-len(z) // idat_parts)
+    idats = b"".join(chunk(b"IDAT", z[i:i + step]) for i in range(0, len(z), step))
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"tEXt", b"Comment\x00kit test")
+            + idats + chunk(b"IEND", b""))
+
+
+def strip_pixel(x, y):
+    # 4 frames of 7 x 10: transparent edges, translucent and opaque pixels, frames 1 and 3 equal.
+    frame, fx = x // 7, x % 7
+    if fx in (0, 6) or y in (0, 9):
+        return (0, 0, 0, 0) if (fx + y) % 2 else (90, 20, 200, 0)
+    shade = [17, 140, 17, 230][frame]
+    return ((fx * 37 + shade) % 256, (y * 23 + shade) % 256, (fx * y * 11) % 256, [255, 128, 40, 255][(fx + y) % 4])
+
+
+# Strips in the forms the kit cuts into frames while decoding: every filter, stored and
+# compressed data, RGB and RGBA, several IDAT chunks.
+STRIPS = {
+    "strip_rgba.png": (28, 10, strip_pixel, 6, 9, 3),
+    "strip_stored_rgb.png": (28, 10, strip_pixel, 2, 0, 2),
+    "strip_vertical.png": (7, 40, lambda x, y: strip_pixel(x + 7 * (y // 10), y % 10), 6, 1, 1),
+}
+
+
 def main(out_dir):
     for name, (w, h, pixel) in IMAGES.items():
         with open(f"{out_dir}/{name}", "wb") as f:
             f.write(png(w, h, pixel))
+    for name, (w, h, pixel, colour_type, level, parts) in STRIPS.items():
+        with open(f"{out_dir}/{name}", "wb") as f:
+            f.write(filtered_png(w, h, pixel, colour_type, level, parts))
 
 
 if __name__ == "__main__":

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "kit/bitmap32.h"
+#include "kit/picture_frames.h"
 #include "kit_test_env.h"
 
 namespace {
@@ -115,6 +117,117 @@ TEST(ImageLoading, PicturesDecodedAheadMatchTheDecoder) {
     ASSERT_NE(bits, nullptr) << i;
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bits)) << i;
     EXPECT_EQ(bitmaps[i]->GetPixelBits(), bits) << "taken once, kept";
+  }
+}
+
+std::vector<uint32_t> DecodeWhole(const std::vector<BYTE>& png, int& w, int& h) {
+  std::vector<uint32_t> pixels;
+  EXPECT_TRUE(kittest::App().GetRenderFactory()->GetImgDecoderFactory()->Decode(png.data(), png.size(), w, h, pixels));
+  return pixels;
+}
+
+// Every pixel of frame k of a strip decoded whole, against the frame drawn out of frames.
+void ExpectFrameIs(const std::vector<uint32_t>& whole, int wholeWidth, const SOUI::CRect& at, const uint32_t* frame,
+                   const std::string& what) {
+  for (int y = 0; y < at.Height(); ++y) {
+    const uint32_t* expected = whole.data() + static_cast<size_t>(at.top + y) * wholeWidth + at.left;
+    const uint32_t* got = frame + static_cast<size_t>(y) * at.Width();
+    ASSERT_TRUE(std::equal(expected, expected + at.Width(), got)) << what << ", row " << y;
+  }
+}
+
+// Frames cut out of a strip while it decodes with the kit's own row reader are the frames of
+// the picture the image decoder gives whole: every row filter, stored and compressed data,
+// RGB and RGBA, several data chunks, side by side and stacked; equal frames may share pixels.
+TEST(PictureFrames, CutFramesEqualTheWholeDecoding) {
+  struct {
+    const wchar_t* name;
+    int frames;
+    bool vertical;
+  } const cases[] = {{L"png:strip_rgba", 4, false}, {L"png:strip_stored_rgb", 4, false},
+                     {L"png:strip_vertical", 4, true}, {L"png:anim5", 5, false}, {L"png:states_v", 3, true}};
+  for (const auto& c : cases) {
+    std::vector<BYTE> png;
+    ASSERT_TRUE(kittest::App().LoadRawBuffer(c.name, png)) << c.name;
+    int w = 0, h = 0;
+    const std::vector<uint32_t> whole = DecodeWhole(png, w, h);
+    auto frames = SOUI::SPictureFrames::Cut(png.data(), png.size(), c.frames, c.vertical);
+    ASSERT_NE(frames, nullptr) << c.name;
+    ASSERT_EQ(frames->Count(), c.frames);
+    std::vector<uint32_t> frame(static_cast<size_t>(frames->FrameSize().cx) * frames->FrameSize().cy, 0xDEADBEEF);
+    for (int k = 0; k < c.frames; ++k) {
+      frames->Draw(k, frame.data());
+      ExpectFrameIs(whole, w, frames->FrameRect(k), frame.data(), "frame " + std::to_string(k));
+    }
+  }
+}
+
+TEST(PictureFrames, DamagedOrUnusualDataIsLeftToTheDecoder) {
+  std::vector<BYTE> png;
+  ASSERT_TRUE(kittest::App().LoadRawBuffer(L"png:strip_rgba", png));
+  ASSERT_NE(SOUI::SPictureFrames::Cut(png.data(), png.size(), 4, false), nullptr);
+  EXPECT_EQ(SOUI::SPictureFrames::Cut(png.data(), png.size(), 3, false), nullptr) << "28 pixels are not 3 frames";
+  std::vector<BYTE> flipped = png;
+  flipped[flipped.size() - 20] ^= 0x40;  // inside the data: its checksum no longer matches
+  EXPECT_EQ(SOUI::SPictureFrames::Cut(flipped.data(), flipped.size(), 4, false), nullptr);
+  std::vector<BYTE> cut(png.begin(), png.begin() + static_cast<ptrdiff_t>(png.size() / 2));
+  EXPECT_EQ(SOUI::SPictureFrames::Cut(cut.data(), cut.size(), 4, false), nullptr);
+  // A gamma chunk may change what the decoder gives: not a plain PNG.
+  std::vector<BYTE> gamma(png.begin(), png.begin() + 33);
+  const BYTE chunk[] = {0, 0, 0, 4, 'g', 'A', 'M', 'A', 0, 0, 0xB1, 0x8F, 0x0B, 0xFC, 0x61, 0x05};
+  gamma.insert(gamma.end(), chunk, chunk + sizeof(chunk));
+  gamma.insert(gamma.end(), png.begin() + 33, png.end());
+  int w = 0, h = 0;
+  EXPECT_TRUE(SOUI::PngHeaderSize(gamma.data(), gamma.size(), w, h));
+  EXPECT_EQ(SOUI::SPictureFrames::Cut(gamma.data(), gamma.size(), 4, false), nullptr);
+}
+
+// The installer's animation strips, held as frames by their skins' bitmaps, draw every frame
+// exactly as the strip decoded whole did (so each animation looks as before), and are never
+// held whole.
+TEST(PictureFrames, InstallerStripsDrawEveryFrameAsWhenDecodedWhole) {
+  struct {
+    const wchar_t* name;
+    int frames;
+  } const strips[] = {{L"png:png_animate_request_png", 115},       {L"png:png_animate_install1_png", 10},
+                      {L"png:png_animate_install2_png", 8},        {L"png:png_animate_install3_png", 10},
+                      {L"png:png_animate_install4_png", 9},        {L"png:png_animate_install_finished_png", 67}};
+  SOUI::IRenderFactory* factory = kittest::App().GetRenderFactory();
+  for (const auto& strip : strips) {
+    std::vector<BYTE> png;
+    ASSERT_TRUE(kittest::App().LoadRawBuffer(strip.name, png)) << strip.name;
+    int w = 0, h = 0;
+    std::vector<uint32_t> whole = DecodeWhole(png, w, h);
+    SOUI::SAutoRefPtr<SOUI::IBitmap> decodedWhole, held;
+    factory->CreateBitmap(&decodedWhole);
+    decodedWhole->Init(w, h, whole.data());
+    SOUI::SAutoRefPtr<SOUI::IBitmap> bmp;
+    bmp.Attach(kittest::App().LoadImage2(strip.name));
+    auto* own = dynamic_cast<SOUI::SBitmap32*>(bmp.Get());
+    ASSERT_NE(own, nullptr);
+    own->UseAsFrames(strip.frames, false);
+    ASSERT_NE(own->Frames(), nullptr) << strip.name;
+    const int fw = w / strip.frames;
+    SOUI::SAutoRefPtr<SOUI::IRenderTarget> expected, got;
+    factory->CreateRenderTarget(&expected, fw, h);
+    factory->CreateRenderTarget(&got, fw, h);
+    for (int k = 0; k < strip.frames; ++k) {
+      const SOUI::CRect src(k * fw, 0, (k + 1) * fw, h), dest(0, 0, fw, h);
+      // Over a background, as in the window: the main picture, then the frame (plain and nine-patch).
+      for (SOUI::IRenderTarget* rt : {expected.Get(), got.Get()}) rt->Clear(RGB(20, 30, 70) | 0xFF000000);
+      expected->DrawBitmapEx(dest, decodedWhole, src, SOUI::EM_STRETCH, 200);
+      got->DrawBitmapEx(dest, bmp, src, SOUI::EM_STRETCH, 200);
+      expected->DrawBitmap9Patch(dest, decodedWhole, src, SOUI::CRect(), SOUI::EM_STRETCH);
+      got->DrawBitmap9Patch(dest, bmp, src, SOUI::CRect(), SOUI::EM_STRETCH);
+      ASSERT_TRUE(std::equal(expected->GetPixelBits(), expected->GetPixelBits() + static_cast<size_t>(fw) * h,
+                             got->GetPixelBits()))
+          << strip.name << " frame " << k;
+    }
+    EXPECT_LT(own->Frames()->HeldBytes(), whole.size() * sizeof(uint32_t) / 4) << "held as frames, not whole";
+    // Asked for every pixel at once, the strip is put together exactly.
+    const uint32_t* all = bmp->GetPixelBits();
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), all));
   }
 }
 
