@@ -1,0 +1,51 @@
+"""7z packages made with 7zz from a staging folder, and what 7zz lists inside them."""
+
+import os
+import subprocess
+
+from errors import PublishError
+
+# Fixed time stamp of packed files, so that equal inputs give equal packages.
+PACKED_FILE_TIME = 1704067200  # 2024-01-01 00:00:00 UTC
+
+
+def fix_times(staging):
+    for folder, subfolders, files in os.walk(staging):
+        for name in subfolders + files:
+            os.utime(os.path.join(folder, name), (PACKED_FILE_TIME, PACKED_FILE_TIME))
+
+
+def listed_files(sevenzip, archive):
+    """{path: size} of the files in an archive, as 7zz lists them."""
+    listing = subprocess.run([sevenzip, "l", "-slt", "-ba", archive], check=True,
+                             stdout=subprocess.PIPE, universal_newlines=True).stdout
+    files, path, size, folder = {}, None, 0, False
+    for line in listing.splitlines() + [""]:
+        if line.startswith("Path = "):
+            path = line[len("Path = "):].replace("\\", "/")
+        elif line.startswith("Size = "):
+            size = int(line[len("Size = "):] or 0)
+        elif line.startswith("Attributes = "):
+            folder = line[len("Attributes = "):].startswith("D")
+        elif not line and path is not None:
+            if not folder:
+                files[path] = size
+            path, size, folder = None, 0, False
+    return files
+
+
+def pack_folder(sevenzip, staging, target, level, expected):
+    """Packs staging's contents into target; expected: {path: size} of the staged files.
+    Returns the unpacked size, after checking that 7zz lists exactly what was staged."""
+    fix_times(staging)
+    if os.path.exists(target):
+        os.remove(target)
+    top_level = sorted(os.listdir(staging))
+    if not top_level:
+        raise PublishError("nothing to pack into %s" % target)
+    subprocess.run([sevenzip, "a", "-t7z", "-mx=%d" % level, "-bd", "-bso0", "-bsp0",
+                    os.path.abspath(target), "--"] + top_level, cwd=staging, check=True)
+    listed = listed_files(sevenzip, target)
+    if listed != expected:
+        raise PublishError("%s does not list what was packed: %r" % (target, listed))
+    return sum(listed.values())
