@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # README command 1, the main job: installs what is missing, builds the installer for the
-# demo's loopback servers, serves the sample product with nginx (reports go to the project's
+# demo's loopback servers and the sample's TEST key (samples/test-key), serves the sample
+# product, every file signed with that key, with nginx (reports go to the project's
 # collector) and runs the real wizard under Wine in a fresh prefix -- on your display when
 # there is one, otherwise on a private Xvfb, clicked through with xdotool. It prints where
 # the product landed, the registry records, the report received, and saves a screenshot of
@@ -21,6 +22,7 @@ base_url="http://127.0.0.1:$port/install/"
 stats_url="http://127.0.0.1:$((port + 1))/statistical/put/nivoraInstall"
 build="$repo/build/demo-x86_64"
 state="$build/server"
+test_key=$(sed -n '/^RW/p' samples/test-key/TEST-ONLY-nivora-sample.pub)
 
 export NIVORA_SERVE_RATE=${NIVORA_SERVE_RATE-20k}
 
@@ -29,7 +31,7 @@ tools/setup.sh
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-x86_64-w64-mingw32.cmake" -DNIVORA_BUILD_TESTS=OFF \
   -DNIVORA_INSTALL_BASE_URL="$base_url" -DNIVORA_STATS_URL="$stats_url" \
-  -DNIVORA_SAMPLE_BASE_URL="$base_url" >/dev/null
+  -DNIVORA_SAMPLE_BASE_URL="$base_url" -DNIVORA_PUBLISHER_KEY="$test_key" >/dev/null
 cmake --build "$build" --target installer sample_product -j"$(nproc)"
 
 # A server left over from an interrupted demo is stopped first.

@@ -9,7 +9,7 @@ packages=(
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
   wine wine64 xvfb xauth xdotool x11-utils imagemagick fonts-wqy-microhei
   7zip cmake ninja-build make g++ python3 nginx-light dpkg-dev patch googletest
-  autoconf automake libtool minisign
+  autoconf automake libtool minisign osslsigncode openssl
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
