@@ -201,12 +201,13 @@ class OwnKey(unittest.TestCase):
         in_repository = fx.scratch_folder("publish-key-in-git")
         fx.run(["git", "init", "-q", in_repository], check=True)
         shutil.copyfile(self.secret_key, os.path.join(in_repository, "release.key"))
-        empty_password = os.path.join(self.scratch, "empty-password")
-        write(empty_password, b"")
+        wrong_password = os.path.join(self.scratch, "wrong-password")
+        write(wrong_password, PASSWORD.upper().encode())
         cases = [
-            ("wrong password", ["--secret-key", self.secret_key, "--password-file", empty_password],
+            ("wrong password", ["--secret-key", self.secret_key, "--password-file", wrong_password],
              self.public_key, "could not sign"),
-            ("no password for an encrypted key", ["--secret-key", self.secret_key], self.public_key, "password"),
+            ("no password for an encrypted key", ["--secret-key", self.secret_key], self.public_key,
+             "needs its password"),
             ("public key of another pair", ["--secret-key", self.secret_key, "--password-file", self.password_file],
              other_public, "does not verify"),
             ("secret key in a git work tree", ["--secret-key", os.path.join(in_repository, "release.key"),

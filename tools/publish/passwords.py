@@ -7,7 +7,8 @@ from errors import PublishError
 
 
 def password_from(file_path, variable):
-    """The password in file_path (its first line), else the environment variable, else None."""
+    """The password in file_path (its first line), else the environment variable; None when
+    neither gives one (an empty one included), as for an unencrypted key."""
     if file_path:
         try:
             with open(file_path, encoding="utf-8") as f:
@@ -19,4 +20,4 @@ def password_from(file_path, variable):
         text = os.environ.get(variable)
     if text is not None and ("\n" in text or "\r" in text):
         raise PublishError("the password in %s spans lines" % variable)
-    return text
+    return text or None

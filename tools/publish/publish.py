@@ -142,9 +142,10 @@ def publish_installers(args, keys, folder):
     paths = installers.copy_online(named_paths(args.installer, "--installer"), args.installers)
     paths += installers.build_offline(folder, args.installers, args.offline, args.offline_setting,
                                       keys.public_key_line)
-    for path in paths:
-        if certificate:
+    if certificate:
+        for path in paths:
             authenticode.sign_and_verify(args.osslsigncode, certificate, path)
+    # After Authenticode, which rewrites the file.
     minisign_signing.sign_and_verify(args.minisign, keys.secret_key, keys.password, keys.public_key, paths)
     return paths
 
