@@ -44,7 +44,8 @@ from passwords import password_from  # noqa: E402
 def parse_args(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--description", required=True, help="product description (JSON)")
-    parser.add_argument("--content", required=True, help="folder the content: sources and folders are below")
+    parser.add_argument("--content", required=True,
+                        help="folder of the content: sources, copied files and package folders")
     parser.add_argument("--program", action="append", default=[], metavar="NAME=PATH",
                         help="a built program the description names as program:NAME")
     parser.add_argument("--base-url", required=True, help="e.g. http://127.0.0.1:18080/install/")
