@@ -157,6 +157,9 @@ class Generator(unittest.TestCase):
         def unused_file(d):
             d["files"]["config/extra.json"] = {"copy": "config/dock_config.json"}
 
+        def two_files_one_name(d):
+            d["files"]["more/dock_config.json"] = {"copy": "config/dock_config.json"}
+
         def unknown_program(d):
             d["files"]["packages/Dock-2.0.5.0.7z"]["archive"]["Dock/Dock.exe"] = "program:Dock.exe"
 
@@ -167,6 +170,7 @@ class Generator(unittest.TestCase):
             ("path leaving the folder", None, escaping_path, "relative path"),
             ("file no element names", None, unused_file, "extra.json"),
             ("program not given", None, unknown_program, "Dock.exe"),
+            ("two files under one name", None, two_files_one_name, "two served files named dock_config.json"),
         ]
         for title, base, change, message in cases:
             with self.subTest(title):

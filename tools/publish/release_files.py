@@ -95,8 +95,20 @@ def make_file(recipe, sources, tool, target):
     raise PublishError("file without archive, folder or copy: %r" % (recipe,))
 
 
+def refuse_shared_names(files):
+    """A signature names its file by the last path segment only, so two served files under one
+    name could stand in for each other (and an offline package could hold only one of them)."""
+    seen = {}
+    for relative in sorted(files):
+        name = checked_relative(relative).rsplit("/", 1)[-1]
+        if name in seen:
+            raise PublishError("two served files named %s: %s and %s" % (name, seen[name], relative))
+        seen[name] = relative
+
+
 def build_all(files, sources, tool, folder):
     """Builds every file below folder; returns {path below the base URL: unpacked size or None}."""
+    refuse_shared_names(files)
     unpacked = {}
     for relative, recipe in sorted(files.items()):
         unpacked[relative] = make_file(recipe, sources, tool, below(folder, relative))
