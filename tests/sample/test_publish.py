@@ -44,10 +44,13 @@ def minisign_verify(public_key, path):
     return fx.run(["minisign", "-V", "-p", public_key, "-m", path])
 
 
-def make_key(folder, password):
-    """A minisign key pair encrypted with password (minisign reads it from stdin)."""
+def make_key(folder, password=None):
+    """A minisign key pair, encrypted with password (minisign reads it from stdin) if given."""
     pub, key = os.path.join(folder, "release.pub"), os.path.join(folder, "release.key")
-    fx.run(["minisign", "-G", "-p", pub, "-s", key], input="%s\n%s\n" % (password, password), check=True)
+    if password is None:
+        fx.run(["minisign", "-G", "-W", "-p", pub, "-s", key], check=True)
+    else:
+        fx.run(["minisign", "-G", "-p", pub, "-s", key], input="%s\n%s\n" % (password, password), check=True)
     return pub, key
 
 
@@ -197,7 +200,7 @@ class OwnKey(unittest.TestCase):
                 self.assertEqual(BASE_URL + "main.7z", manifest[0]["downLoadUrl"])
 
     def test_keys_it_refuses(self):
-        other_public, _ = make_key(fx.scratch_folder("publish-other-key"), "other")
+        other_public, _ = make_key(fx.scratch_folder("publish-other-key"))
         in_repository = fx.scratch_folder("publish-key-in-git")
         fx.run(["git", "init", "-q", in_repository], check=True)
         shutil.copyfile(self.secret_key, os.path.join(in_repository, "release.key"))

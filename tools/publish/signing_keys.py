@@ -1,6 +1,6 @@
 """The minisign key pair of a release, with the checks that keep a publisher from signing with
 a key that proves nothing: the sample's TEST key (unless asked for), or a secret key kept in
-a git work tree, from which it would sooner or later be pushed."""
+a git work tree that does not ignore it, from which it would sooner or later be pushed."""
 
 import os
 import subprocess
@@ -25,10 +25,16 @@ def public_key_line(path):
     return keys[0]
 
 
-def git_work_tree_of(path):
-    result = subprocess.run(["git", "-C", os.path.dirname(os.path.abspath(path)), "rev-parse", "--show-toplevel"],
+def git_work_tree_taking(path):
+    """The git work tree that would take path into a commit (one that does not ignore it), or None."""
+    folder = os.path.dirname(os.path.abspath(path))
+    result = subprocess.run(["git", "-C", folder, "rev-parse", "--show-toplevel"],
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, universal_newlines=True)
-    return result.stdout.strip() if result.returncode == 0 else None
+    if result.returncode != 0:
+        return None
+    ignored = subprocess.run(["git", "-C", folder, "check-ignore", "-q", os.path.abspath(path)],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+    return None if ignored else result.stdout.strip()
 
 
 class SigningKeys:
@@ -43,7 +49,7 @@ class SigningKeys:
         if test_key and not allow_test_key:
             raise PublishError("%s is the sample's TEST key, which anyone can sign with: "
                                "make your own with minisign -G" % public_key)
-        work_tree = git_work_tree_of(secret_key)
+        work_tree = git_work_tree_taking(secret_key)
         if work_tree and not test_key:
             raise PublishError("the secret key lies in the git work tree %s: keep it out of any repository"
                                % work_tree)
