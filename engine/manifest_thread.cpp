@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "common/files.h"
-#include "engine/install_service.h"
 #include "engine/local_package.h"
 #include "engine/manifest_records.h"
 #include "engine/package_source.h"
@@ -20,15 +19,17 @@ const wchar_t kManifestFileName[] = L"widgets_config.nivo";
 
 namespace {
 
-bool ReadManifestText(const InstallService& service, const std::wstring& tempFolder,
+bool ReadManifestText(const ManifestRequest& request, const std::wstring& tempFolder,
                       Bytes& text) {
-  if (service.mode == InstallMode::LocalPackage) {
-    if (!UnpackLocalPackage(service.packageData, service.packageSize, tempFolder)) return false;
+  if (request.mode == InstallMode::LocalPackage) {
+    if (!UnpackLocalPackage(request.packageData, request.packageSize, tempFolder)) {
+      return false;
+    }
     // Empty when the package holds no manifest, which then fails to parse.
     text = ReadFileBytes(tempFolder + L'\\' + kManifestFileName);
     return true;
   }
-  return HttpGetToMemory(service.manifestBaseUrl + kManifestFileName, &text).Perform();
+  return HttpGetToMemory(request.manifestBaseUrl + kManifestFileName, &text).Perform();
 }
 
 // The classic reader with its default features: comments allowed, any value as root.
@@ -43,17 +44,18 @@ bool ParseManifest(const Bytes& text, Json::Value& root) {
 
 // False on any failure; the JSON library's exceptions (too deep nesting, indexing a
 // value of the wrong kind) count as failures too.
-bool FetchModuleList(InstallService& service, ModuleList& list) {
+bool FetchModuleList(const ManifestRequest& request, ModuleList& list) {
   // Exists in both modes; the local package mode unpacks into it.
   std::wstring tempFolder = MakeTempFolder(kLocalPackageFolderName);
   Bytes text;
-  if (!ReadManifestText(service, tempFolder, text)) return false;
+  if (!ReadManifestText(request, tempFolder, text)) return false;
   try {
     Json::Value root;
     if (!ParseManifest(text, root)) return false;
-    // Kept byte for byte: the install thread writes it to the data folder.
-    service.rawManifest = std::move(text);
-    return BuildModuleList(root, PackageSource(service.mode, tempFolder), list);
+    // Kept byte for byte by the service: the install thread writes it to the data folder.
+    PostRecord(request.serviceWindow, WM_SVC_MANIFEST_TEXT, 0,
+               std::make_unique<Bytes>(std::move(text)));
+    return BuildModuleList(root, PackageSource(request.mode, tempFolder), list);
   } catch (const std::exception&) {
     return false;
   }
@@ -62,12 +64,12 @@ bool FetchModuleList(InstallService& service, ModuleList& list) {
 }  // namespace
 
 unsigned __stdcall ManifestThread(void* argument) {
-  InstallService& service = *static_cast<InstallService*>(argument);
+  std::unique_ptr<ManifestRequest> request(static_cast<ManifestRequest*>(argument));
   auto list = std::make_unique<ModuleList>();
-  if (FetchModuleList(service, *list)) {
-    PostRecord(service.serviceWindow, WM_SVC_MANIFEST_DONE, 1, std::move(list));
+  if (FetchModuleList(*request, *list)) {
+    PostRecord(request->serviceWindow, WM_SVC_MANIFEST_DONE, 1, std::move(list));
   } else {
-    PostMessageW(service.serviceWindow, WM_SVC_MANIFEST_DONE, 0, 0);
+    PostMessageW(request->serviceWindow, WM_SVC_MANIFEST_DONE, 0, 0);
   }
   return 0;
 }

@@ -3,6 +3,9 @@
 // process, so its slide index starts at 0.
 #include <gtest/gtest.h>
 
+#include <process.h>
+
+#include <atomic>
 #include <memory>
 
 #include "common/files.h"
@@ -213,6 +216,47 @@ TEST_F(InstallPageTest, RetryAfterADownloadFailureCompletesTheInstall) {
   EXPECT_TRUE(Visible(L"animate_install_finished"));
 }
 
+// A system that refuses new threads (out of memory or handles).
+HANDLE RefuseThread(unsigned(__stdcall*)(void*), void*) { return nullptr; }
+
+TEST_F(InstallPageTest, InstallThreadThatCannotStartAsksTheDownloadQuestion) {
+  ServeManifest(TestManifest());
+  StartWizard();
+  ASSERT_TRUE(WaitForModulePage());
+  service_->SetThreadStarterForTesting(RefuseThread);
+  answerer_->Then(Answer::kContinue, [&] { service_->SetThreadStarterForTesting(nullptr); });
+  ASSERT_TRUE(Click(L"btn_next_to_choose_res_directory"));
+  ASSERT_TRUE(Click(L"next1"));
+  ASSERT_TRUE(WaitForCompletePage()) << "the wizard waits for ever";
+  ASSERT_EQ(answerer_->Asked().size(), 1u);
+  EXPECT_EQ(answerer_->Asked()[0].text, kDownloadFailed);
+}
+
+std::atomic<int> g_threadsStarted{0};
+
+HANDLE CountedThread(unsigned(__stdcall* procedure)(void*), void* argument) {
+  ++g_threadsStarted;
+  return reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, procedure, argument, 0, nullptr));
+}
+
+// Two clicks that arrive before the page has moved on, as a double click does.
+TEST_F(InstallPageTest, InstallStartsOnceForADoubleClick) {
+  ServeManifest(TestManifest());
+  StartWizard();
+  ASSERT_TRUE(WaitForModulePage());
+  ASSERT_TRUE(Click(L"btn_next_to_choose_res_directory"));
+  PumpUntil([&] { return Element(L"next1") != nullptr && Element(L"next1")->IsVisible(true); });
+  g_threadsStarted = 0;
+  service_->SetThreadStarterForTesting(CountedThread);
+  const CRect next = Element(L"next1")->GetWindowRect();
+  ClickAt(dlg_->m_hWnd, next, true);
+  ClickAt(dlg_->m_hWnd, next, true);
+  ASSERT_TRUE(WaitForCompletePage());
+  // Both clicks were handled long before: they were waiting when the first page left.
+  EXPECT_EQ(g_threadsStarted, 1);
+  EXPECT_TRUE(answerer_->Asked().empty());
+}
+
 struct LeaveCase {
   const char* name;
   bool finish;  // the finish button, else the window's close
@@ -225,7 +269,7 @@ TEST_P(CompletePageTest, LeavingLaunchesOnlyThroughTheFinishButton) {
   StartWizard();
   StartInstalling();
   ASSERT_TRUE(WaitForCompletePage());
-  const std::wstring installDir = service_->installDir;
+  const std::wstring installDir = service_->GetInstallDir();
   DeleteFileW((installDir + L"\\started.txt").c_str());
   ASSERT_FALSE(testprocs::CopyIdleProgram(installDir, L"Portal.exe").empty());
 
