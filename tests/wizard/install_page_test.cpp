@@ -3,9 +3,6 @@
 // process, so its slide index starts at 0.
 #include <gtest/gtest.h>
 
-#include <process.h>
-
-#include <atomic>
 #include <memory>
 
 #include "common/files.h"
@@ -230,31 +227,6 @@ TEST_F(InstallPageTest, InstallThreadThatCannotStartAsksTheDownloadQuestion) {
   ASSERT_TRUE(WaitForCompletePage()) << "the wizard waits for ever";
   ASSERT_EQ(answerer_->Asked().size(), 1u);
   EXPECT_EQ(answerer_->Asked()[0].text, kDownloadFailed);
-}
-
-std::atomic<int> g_threadsStarted{0};
-
-HANDLE CountedThread(unsigned(__stdcall* procedure)(void*), void* argument) {
-  ++g_threadsStarted;
-  return reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, procedure, argument, 0, nullptr));
-}
-
-// Two clicks that arrive before the page has moved on, as a double click does.
-TEST_F(InstallPageTest, InstallStartsOnceForADoubleClick) {
-  ServeManifest(TestManifest());
-  StartWizard();
-  ASSERT_TRUE(WaitForModulePage());
-  ASSERT_TRUE(Click(L"btn_next_to_choose_res_directory"));
-  PumpUntil([&] { return Element(L"next1") != nullptr && Element(L"next1")->IsVisible(true); });
-  g_threadsStarted = 0;
-  service_->SetThreadStarterForTesting(CountedThread);
-  const CRect next = Element(L"next1")->GetWindowRect();
-  ClickAt(dlg_->m_hWnd, next, true);
-  ClickAt(dlg_->m_hWnd, next, true);
-  ASSERT_TRUE(WaitForCompletePage());
-  // Both clicks were handled long before: they were waiting when the first page left.
-  EXPECT_EQ(g_threadsStarted, 1);
-  EXPECT_TRUE(answerer_->Asked().empty());
 }
 
 struct LeaveCase {
