@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/dll_search.h"
 #include "common/handles.h"
 #include "kit/souistd.h"
 #include "stats/data_delivery.h"
@@ -80,6 +81,8 @@ int RunInstaller(SApplication& app) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+  // Before anything loads a DLL: the delay-loaded imports come after this.
+  nivora::RestrictDllSearchToSystem32();
   OleInitialize(nullptr);
   CoInitialize(nullptr);
   WorkInExecutableFolder();

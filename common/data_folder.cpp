@@ -32,6 +32,8 @@ std::wstring SpecialFolder(int csidl) {
 
 std::wstring ComputeDataFolder() {
   std::wstring folder = FolderFromProductKey();
+  // An empty value names no folder: used as it is, every data file would land in the
+  // working folder. It falls back like a missing value.
   if (!folder.empty()) return folder;
   std::wstring documents = SpecialFolder(CSIDL_PERSONAL);
   if (!documents.empty()) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <new>
 #include <cwchar>
 
 #include "common/handles.h"
@@ -66,10 +67,17 @@ int64_t FileSizeOf(const std::wstring& path) {
 
 Bytes ReadFileBytes(const std::wstring& path) {
   int64_t size = FileSizeOf(path);
-  if (size <= 0) return Bytes();
+  // The 32-bit build's size_t would cut the size short, and no file we read whole is
+  // anywhere near this large.
+  if (size <= 0 || size >= kReadFileBytesLimit) return Bytes();
   UniqueFile file(_wfopen(path.c_str(), L"rb"));
   if (!file) return Bytes();
-  Bytes bytes(static_cast<size_t>(size));
+  Bytes bytes;
+  try {
+    bytes.resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    return Bytes();
+  }
   size_t got = std::fread(bytes.data(), 1, bytes.size(), file.Get());
   bytes.resize(got);
   return bytes;

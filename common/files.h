@@ -14,7 +14,10 @@ using Bytes = std::vector<char>;
 
 // Size by _wstat64; 0 when the call fails.
 int64_t FileSizeOf(const std::wstring& path);
-// The whole file in one read; nothing when its size is 0 or it cannot be opened.
+// Files of this size or more are refused by ReadFileBytes: 4 GiB.
+constexpr int64_t kReadFileBytesLimit = int64_t{1} << 32;
+// The whole file in one read; nothing when its size is 0, kReadFileBytesLimit or more,
+// beyond the memory free, or it cannot be opened.
 Bytes ReadFileBytes(const std::wstring& path);
 // Creates the folder part with missing parents, replaces the file, writes all bytes;
 // false when the file cannot be opened or not every byte reached it (a full drive).

@@ -11,6 +11,7 @@
 #include "engine/install_thread.h"
 #include "engine/manifest_base_url.h"
 #include "engine/manifest_thread.h"
+#include "engine/resource_migration.h"
 #include "engine/service_messages.h"
 #include "system/install_facts.h"
 
@@ -46,22 +47,53 @@ void InstallService::CheckSettingsFile() {
   settingsFilePresent = _waccess(path.c_str(), 0) == 0;
 }
 
+HANDLE InstallService::StartThread(unsigned(__stdcall* procedure)(void*), void* argument) {
+  if (threadStarter != nullptr) return threadStarter(procedure, argument);
+  return reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, procedure, argument, 0, nullptr));
+}
+
 bool InstallService::RequestManifest() {
-  // The thread reports by message only; nothing waits for it.
-  UniqueHandle thread(
-      reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ManifestThread, this, 0, nullptr)));
+  // The thread owns its copy and reports by message only; nothing waits for it.
+  auto request = std::make_unique<ManifestRequest>();
+  request->serviceWindow = serviceWindow;
+  request->mode = mode;
+  request->manifestBaseUrl = manifestBaseUrl;
+  request->packageData = packageData;
+  request->packageSize = packageSize;
+  request->publisherKey = publisherKey;
+  UniqueHandle thread(StartThread(ManifestThread, request.get()));
+  if (!thread) return false;
+  request.release();
   return true;
 }
 
-bool InstallService::StartInstall() {
-  // The thread owns its copy of the list; a thread that cannot start takes nothing.
+std::unique_ptr<InstallAttempt> InstallService::MakeInstallAttempt() const {
   auto attempt = std::make_unique<InstallAttempt>();
-  attempt->service = this;
+  attempt->serviceWindow = serviceWindow;
+  attempt->mode = mode;
   attempt->modules = modules;
+  attempt->rawManifest = rawManifest;
+  attempt->migrationSource = MigrationSource(*this);
+  attempt->settingsFilePresent = settingsFilePresent;
   attempt->publisherKey = publisherKey;
-  UniqueHandle thread(reinterpret_cast<HANDLE>(
-      _beginthreadex(nullptr, 0, InstallThread, attempt.get(), 0, nullptr)));
-  if (thread) attempt.release();
+  InstallFacts& facts = attempt->facts;
+  facts.installDir = installDir;
+  facts.resourceDir = resourceDir;
+  facts.version = GetMainVersion();
+  facts.autoStart = autoStart;
+  facts.legacyFound = legacyFound;
+  facts.legacyProgramFolder = legacyProgramFolder;
+  facts.previousFound = previousFound;
+  facts.previousProgramFolder = previousEntry[kPreviousProgramFolder];
+  return attempt;
+}
+
+bool InstallService::StartInstall() {
+  // The thread owns its copy; a thread that cannot start takes nothing.
+  std::unique_ptr<InstallAttempt> attempt = MakeInstallAttempt();
+  UniqueHandle thread(StartThread(InstallThread, attempt.get()));
+  if (!thread) return false;
+  attempt.release();
   return true;
 }
 
@@ -110,16 +142,5 @@ std::wstring InstallService::GetMainVersion() const {
 }
 
 std::wstring InstallService::GetLauncherPath() const { return ProductLauncherPath(installDir); }
-
-void InstallService::OnDownloadProgress(int32_t percent, int64_t downloaded, int64_t total,
-                                        int32_t tag, const std::wstring& name) {
-  auto report = std::make_unique<RawDownloadProgress>();
-  report->percent = percent;
-  report->downloaded = downloaded;
-  report->total = total;
-  report->tag = tag;
-  report->name = name;
-  PostRecord(serviceWindow, WM_SVC_DOWNLOAD_PROGRESS, 1, std::move(report));
-}
 
 }  // namespace nivora

@@ -2,11 +2,11 @@
 // earlier installation, the module list from the manifest and the hidden service
 // window through which the worker threads report.
 //
-// Every operation runs on the user-interface thread. Worker threads never touch the
-// module list: they work on copies and report by posting WM_SVC_* messages to the
-// service window, whose procedure (also on the UI thread) updates the list and posts
-// one WM_UI_* message to the main window. The fields a worker reads are set before it
-// starts and are not changed while it runs, so no lock is needed.
+// Every operation runs on the user-interface thread. The install thread works on its
+// own copy of what it needs, taken when it starts, and reports by posting WM_SVC_*
+// messages to the service window, whose procedure (also on the UI thread) updates the
+// list and posts one WM_UI_* message to the main window. The manifest thread works
+// the same way: no worker reads the service, so quitting at any moment is safe.
 #ifndef NIVORA_ENGINE_INSTALL_SERVICE_H
 #define NIVORA_ENGINE_INSTALL_SERVICE_H
 
@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,10 @@
 #include "engine/install_mode.h"
 #include "engine/module_record.h"
 #include "engine/publisher_check.h"
-#include "net/http_download_callback.h"
 
 namespace nivora {
+
+struct InstallAttempt;
 
 // The texts kept about a current-generation installation, in this order.
 enum PreviousEntryText {
@@ -47,7 +49,7 @@ struct LegacyInfo {
   std::wstring version;
 };
 
-class InstallService : public IHttpDownloadToFileCalback {
+class InstallService {
  public:
   // The product's one instance, constructed on first use.
   static InstallService& Instance();
@@ -62,11 +64,18 @@ class InstallService : public IHttpDownloadToFileCalback {
   // Detects an earlier installation, creates the service window, reads the manifest
   // base URL and tests for the settings file. Always true.
   bool Init(HWND uiWindow, InstallMode mode, const void* packageData, uint32_t packageSize);
-  // Starts a manifest thread; its result arrives as WM_UI_MANIFEST_RESULT. Always true.
+  // Starts a manifest thread; its result arrives as WM_UI_MANIFEST_RESULT. False when
+  // the thread could not be created: then no result comes.
   bool RequestManifest();
-  // Starts an install thread (engine/install_thread.h) on a copy of the module list;
-  // its end arrives as WM_UI_INSTALL_FINISHED or as a failure. Always true.
+  // Starts an install thread (engine/install_thread.h) on its own copy of what it
+  // reads; its end arrives as WM_UI_INSTALL_FINISHED or as a failure. False when the
+  // thread could not be created: then nothing is reported.
   bool StartInstall();
+
+  // Creates a worker thread running procedure(argument); null when it cannot.
+  using ThreadStarter = HANDLE (*)(unsigned(__stdcall* procedure)(void*), void* argument);
+  // Tests stand in for a system that refuses new threads.
+  void SetThreadStarterForTesting(ThreadStarter starter) { threadStarter = starter; }
 
   ModuleList GetModules() const;
   // An empty record when index is out of range.
@@ -95,18 +104,45 @@ class InstallService : public IHttpDownloadToFileCalback {
   // installDir\Portal.exe
   std::wstring GetLauncherPath() const;
 
-  // Called by the HTTP download on the install thread: only posts the report to the
-  // service window, so it never blocks the download.
-  void OnDownloadProgress(int32_t percent, int64_t downloaded, int64_t total, int32_t tag,
-                          const std::wstring& name) override;
+  HWND GetServiceWindow() const { return serviceWindow; }
+  HWND GetUiWindow() const { return uiWindow; }
+  InstallMode GetMode() const { return mode; }
+  const void* GetPackageData() const { return packageData; }
+  uint32_t GetPackageSize() const { return packageSize; }
+  std::wstring GetManifestBaseUrl() const { return manifestBaseUrl; }
+  bool IsSettingsFilePresent() const { return settingsFilePresent; }
+  std::wstring GetInstallDir() const { return installDir; }
+  std::wstring GetResourceDir() const { return resourceDir; }
+  bool IsAutoStart() const { return autoStart; }
+  Bytes GetRawManifest() const { return rawManifest; }
+  std::vector<std::wstring> GetLegacyComponents() const { return legacyComponents; }
+  std::vector<std::wstring> GetPreviousComponents() const { return previousComponents; }
 
-  // Plain fields; who writes each is noted. Workers only read what was set before
-  // they started, except rawManifest, which the manifest thread writes and only a
-  // later install thread reads.
+ private:
+  friend class InstallServiceTestAccess;  // tests set up lists the detection would find
+
+  bool DetectLegacyInstallation();
+  bool DetectInstallation();
+  void CheckSettingsFile();
+  void CreateServiceWindow();
+  HANDLE StartThread(unsigned(__stdcall* procedure)(void*), void* argument);
+  // Everything the install thread reads, copied now.
+  std::unique_ptr<InstallAttempt> MakeInstallAttempt() const;
+
+  static LRESULT CALLBACK ServiceWndProc(HWND window, UINT message, WPARAM wParam,
+                                         LPARAM lParam);
+  void OnManifestText(LPARAM bytes);
+  void OnManifestDone(WPARAM succeeded, LPARAM list);
+  void OnMigrationProgress(LPARAM record);
+  void OnDownloadReport(WPARAM progressing, LPARAM record);
+  void OnExtractProgress(WPARAM extractedOne, LPARAM record);
+  void OnInstallDone();
+
+  // Who writes each field is noted.
   HWND uiWindow = nullptr;     // receives WM_UI_*; Init
   std::wstring installDir;     // no trailing backslash; SetInstallDir
   std::wstring resourceDir;    // no trailing backslash; SetResourceDir
-  Bytes rawManifest;           // bytes of the last manifest that parsed; manifest thread
+  Bytes rawManifest;           // bytes of the last manifest that parsed; service window
   ModuleList modules;          // service window, SetModuleSelected, SetInstallDir
   HWND serviceWindow = nullptr;  // Init
   bool autoStart = true;         // SetAutoStart
@@ -125,21 +161,8 @@ class InstallService : public IHttpDownloadToFileCalback {
   bool settingsFilePresent = false;  // CheckSettingsFile
   const void* packageData = nullptr;  // the embedded package, not owned; Init
   uint32_t packageSize = 0;
+  ThreadStarter threadStarter = nullptr;  // null: _beginthreadex
   std::string publisherKey = BuiltInPublisherKey();  // SetPublisherKey
-
- private:
-  bool DetectLegacyInstallation();
-  bool DetectInstallation();
-  void CheckSettingsFile();
-  void CreateServiceWindow();
-
-  static LRESULT CALLBACK ServiceWndProc(HWND window, UINT message, WPARAM wParam,
-                                         LPARAM lParam);
-  void OnManifestDone(WPARAM succeeded, LPARAM list);
-  void OnMigrationProgress(LPARAM record);
-  void OnDownloadReport(WPARAM progressing, LPARAM record);
-  void OnExtractProgress(WPARAM extractedOne, LPARAM record);
-  void OnInstallDone();
 };
 
 }  // namespace nivora

@@ -13,7 +13,6 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "engine/component_config_file.h"
-#include "engine/install_service.h"
 #include "engine/package_check.h"
 #include "engine/plain_file_name.h"
 #include "engine/publisher_check.h"
@@ -34,25 +33,25 @@ namespace {
 std::atomic<bool> g_dataFolderPrepared{false};
 std::atomic<bool> g_resourcesMigrated{false};
 
-bool IsLocal(const InstallService& service) { return service.mode == InstallMode::LocalPackage; }
+bool IsLocal(const InstallAttempt& attempt) { return attempt.mode == InstallMode::LocalPackage; }
 
 // Downloaded in the online mode; in the unpacked embedded package in the local mode.
-std::wstring PackageOf(const InstallService& service, const ModuleRecord& module) {
-  return IsLocal(service) ? module.downLoadUrl : module.packageFile;
+std::wstring PackageOf(const InstallAttempt& attempt, const ModuleRecord& module) {
+  return IsLocal(attempt) ? module.downLoadUrl : module.packageFile;
 }
 
-void ReportDownloadFailure(const InstallService& service, const std::wstring& appPath) {
+void ReportDownloadFailure(const InstallAttempt& attempt, const std::wstring& appPath) {
   auto report = std::make_unique<RawDownloadProgress>();
   report->name = appPath;
-  PostRecord(service.serviceWindow, WM_SVC_DOWNLOAD_PROGRESS, 0, std::move(report));
+  PostRecord(attempt.serviceWindow, WM_SVC_DOWNLOAD_PROGRESS, 0, std::move(report));
 }
 
-void ReportExtraction(const InstallService& service, const std::wstring& appPath,
+void ReportExtraction(const InstallAttempt& attempt, const std::wstring& appPath,
                       bool extracted) {
   auto report = std::make_unique<RawExtractProgress>();
   report->percent = extracted ? 100 : 0;
   report->name = appPath;
-  PostRecord(service.serviceWindow, WM_SVC_EXTRACT_PROGRESS, extracted ? 1 : 0,
+  PostRecord(attempt.serviceWindow, WM_SVC_EXTRACT_PROGRESS, extracted ? 1 : 0,
              std::move(report));
 }
 
@@ -62,52 +61,60 @@ bool ExtractInto(const std::wstring& archive, const std::wstring& folder) {
   return extractor.ExtractArchiveFile(archive, folder);
 }
 
-void PrepareDataFolderOnce(const InstallService& service) {
+void PrepareDataFolderOnce(const InstallAttempt& attempt) {
   if (g_dataFolderPrepared) return;
-  WriteComponentConfigFile(service.rawManifest);
+  WriteComponentConfigFile(attempt.rawManifest);
   g_dataFolderPrepared = true;
 }
 
-void MigrateResourcesOnce(const InstallService& service) {
+void MigrateResourcesOnce(const InstallAttempt& attempt) {
   if (g_resourcesMigrated) return;
-  const std::wstring source = MigrationSource(service);
-  if (!source.empty()) MigrateResourceFolder(source, service.resourceDir, service.serviceWindow);
+  const std::wstring& source = attempt.migrationSource;
+  if (!source.empty()) {
+    MigrateResourceFolder(source, attempt.facts.resourceDir, attempt.serviceWindow);
+  }
   g_resourcesMigrated = true;
 }
 
 // A package file that already has the announced size counts as downloaded; anything
 // else is fetched, resuming from the partial file an earlier attempt left. False ends
 // the attempt (a cancelled download ends it without a message).
-bool FetchPackage(InstallService& service, const ModuleRecord& module) {
-  if (IsLocal(service) || FileSizeOf(module.packageFile) == module.downloadSize) return true;
-  HttpDownloadToFile download(&service, module.downLoadUrl, module.packageFile, module.appPath);
+bool FetchPackage(InstallAttempt& attempt, const ModuleRecord& module) {
+  if (IsLocal(attempt) || FileSizeOf(module.packageFile) == module.downloadSize) return true;
+  HttpDownloadToFile download(&attempt, module.downLoadUrl, module.packageFile, module.appPath);
   const int32_t result = download.Perform();
   if (result == kDownloadComplete) return true;
-  if (result == kDownloadFailed) ReportDownloadFailure(service, module.appPath);
+  if (result == kDownloadFailed) ReportDownloadFailure(attempt, module.appPath);
   return false;
 }
 
+// A downloaded package that cannot be used goes, with its partial file, so that the
+// wizard's retry fetches it afresh; the unpacked embedded package is no download and
+// stays as it is.
+void DiscardDownloadedPackage(const InstallAttempt& attempt, const ModuleRecord& module) {
+  if (IsLocal(attempt)) return;
+  DeleteFileW(module.packageFile.c_str());
+  DeleteFileW((module.packageFile + L".temp").c_str());
+}
+
 // A package without the publisher's signature, or that differs from the manifest's
-// MD5, is never unpacked. A downloaded one goes, with its partial file, so that the
-// wizard's retry fetches it afresh; the unpacked embedded package is part of the
-// executable, needs no signature and stays as it is.
-bool VerifyPackage(const InstallService& service, const PublisherCheck& check,
+// MD5, is never unpacked. The unpacked embedded package is part of the executable and
+// needs no signature.
+bool VerifyPackage(const InstallAttempt& attempt, const PublisherCheck& check,
                    const ModuleRecord& module) {
-  const std::wstring package = PackageOf(service, module);
-  const bool signedByPublisher = IsLocal(service) || check.AcceptsFile(module.downLoadUrl, package);
+  const std::wstring package = PackageOf(attempt, module);
+  const bool signedByPublisher =
+      IsLocal(attempt) || check.AcceptsFile(module.downLoadUrl, package);
   if (signedByPublisher && PackageMatchesMd5(package, module.md5)) return true;
-  if (!IsLocal(service)) {
-    DeleteFileW(package.c_str());
-    DeleteFileW((package + L".temp").c_str());
-  }
-  ReportDownloadFailure(service, module.appPath);
+  DiscardDownloadedPackage(attempt, module);
+  ReportDownloadFailure(attempt, module.appPath);
   return false;
 }
 
 // The file named by configUrl goes into the data folder under the address's last
 // name. A name that could leave the data folder is skipped: the attempt goes on
 // without that file.
-bool FetchExtraFile(const InstallService& service, const PublisherCheck& check,
+bool FetchExtraFile(const InstallAttempt& attempt, const PublisherCheck& check,
                     const ModuleRecord& module, const std::wstring& dataFolder) {
   if (module.configUrl.empty()) return true;
   const std::wstring name = PlainFileNameOf(module.configUrl);
@@ -116,17 +123,17 @@ bool FetchExtraFile(const InstallService& service, const PublisherCheck& check,
     return true;
   }
   Bytes bytes;
-  if (IsLocal(service)) {
+  if (IsLocal(attempt)) {
     bytes = ReadFileBytes(module.configUrl);  // a missing file gives an empty one
   } else if (!HttpGetToMemory(module.configUrl, &bytes).Perform() ||
              !check.AcceptsBytes(module.configUrl, bytes)) {
-    ReportDownloadFailure(service, module.appPath);
+    ReportDownloadFailure(attempt, module.appPath);
     return false;
   }
   // A file cut short by a full drive fails the attempt like a failed fetch; the retry
   // writes it again.
   if (!WriteFileBytes(EnsureTrailingBackslash(dataFolder) + name, bytes)) {
-    ReportDownloadFailure(service, module.appPath);
+    ReportDownloadFailure(attempt, module.appPath);
     return false;
   }
   return true;
@@ -136,9 +143,9 @@ bool FetchExtraFile(const InstallService& service, const PublisherCheck& check,
 // new temporary file it is downloaded to (kept once the publisher's signature vouches
 // for it, deleted otherwise). Its failures surface as a failed extraction, which is
 // ignored like they are.
-std::wstring FetchExtraPackage(const InstallService& service, const PublisherCheck& check,
+std::wstring FetchExtraPackage(const InstallAttempt& attempt, const PublisherCheck& check,
                                const std::wstring& url, const std::wstring& prefix) {
-  if (IsLocal(service)) return url;
+  if (IsLocal(attempt)) return url;
   const std::wstring archive = MakeTempFileName(prefix + NewGuidText());
   if (archive.empty()) return archive;
   HttpDownloadToFile(nullptr, url, archive, std::wstring()).Perform();
@@ -148,102 +155,92 @@ std::wstring FetchExtraPackage(const InstallService& service, const PublisherChe
   return std::wstring();
 }
 
-void InstallMainResources(const InstallService& service, const PublisherCheck& check,
+void InstallMainResources(const InstallAttempt& attempt, const PublisherCheck& check,
                           const ModuleRecord& module, const std::wstring& dataFolder) {
-  if (module.appPath != L"Main" || module.resourceUrl.empty() || service.settingsFilePresent) {
+  if (module.appPath != L"Main" || module.resourceUrl.empty() || attempt.settingsFilePresent) {
     return;
   }
   const std::wstring archive =
-      FetchExtraPackage(service, check, module.resourceUrl, L"mainresource");
+      FetchExtraPackage(attempt, check, module.resourceUrl, L"mainresource");
   if (!archive.empty()) ExtractInto(archive, dataFolder);
 }
 
-void InstallDefaultWallpaper(const InstallService& service, const PublisherCheck& check,
+void InstallDefaultWallpaper(const InstallAttempt& attempt, const PublisherCheck& check,
                              const ModuleRecord& module) {
   if (module.appPath != L"WallPaper" || module.defaultPaperUrl.empty() ||
-      !ResourceFolderLacksTheme(service.resourceDir)) {
+      !ResourceFolderLacksTheme(attempt.facts.resourceDir)) {
     return;
   }
   const std::wstring archive =
-      FetchExtraPackage(service, check, module.defaultPaperUrl, L"defaultpaper");
-  if (!archive.empty()) ExtractInto(archive, service.resourceDir);
+      FetchExtraPackage(attempt, check, module.defaultPaperUrl, L"defaultpaper");
+  if (!archive.empty()) ExtractInto(archive, attempt.facts.resourceDir);
 }
 
 // Every selected module not extracted by an earlier attempt: its package, its extra
 // file and its extra packages. False when the attempt has ended.
-bool RunDownloadPhase(InstallService& service, const PublisherCheck& check,
+bool RunDownloadPhase(InstallAttempt& attempt, const PublisherCheck& check,
                       const ModuleList& modules, const std::wstring& dataFolder) {
   for (const ModuleRecord& module : modules) {
     if (!module.selected || module.extracted) continue;
-    if (!FetchPackage(service, module) || !VerifyPackage(service, check, module) ||
-        !FetchExtraFile(service, check, module, dataFolder)) {
+    if (!FetchPackage(attempt, module) || !VerifyPackage(attempt, check, module) ||
+        !FetchExtraFile(attempt, check, module, dataFolder)) {
       return false;
     }
-    InstallMainResources(service, check, module, dataFolder);
-    InstallDefaultWallpaper(service, check, module);
+    InstallMainResources(attempt, check, module, dataFolder);
+    InstallDefaultWallpaper(attempt, check, module);
   }
   return true;
 }
 
 // Every selected module, also those an earlier attempt extracted. False when one
 // failed, which ends the attempt.
-bool RunExtractionPhase(const InstallService& service, const ModuleList& modules) {
+bool RunExtractionPhase(const InstallAttempt& attempt, const ModuleList& modules) {
   for (const ModuleRecord& module : modules) {
     if (!module.selected) continue;
-    const bool extracted = ExtractInto(PackageOf(service, module), module.installFolder);
-    ReportExtraction(service, module.appPath, extracted);
+    const bool extracted = ExtractInto(PackageOf(attempt, module), module.installFolder);
+    // A package of the right size that does not unpack (no md5 to tell) would
+    // otherwise be kept and fail again on every retry.
+    if (!extracted) DiscardDownloadedPackage(attempt, module);
+    ReportExtraction(attempt, module.appPath, extracted);
     if (!extracted) return false;
   }
   return true;
 }
 
-// The product version comes from the attempt's own list: the service's list belongs
-// to the user-interface thread.
-std::wstring MainVersionOf(const ModuleList& modules) {
-  for (const ModuleRecord& module : modules) {
-    if (module.appPath == L"Main") return module.widgetver;
-  }
-  return std::wstring();
-}
-
-InstallFacts FactsOf(const InstallService& service, const std::wstring& installDir,
-                     const ModuleList& modules) {
-  InstallFacts facts;
-  facts.installDir = installDir;
-  facts.resourceDir = service.resourceDir;
-  facts.version = MainVersionOf(modules);
-  facts.autoStart = service.autoStart;
-  facts.legacyFound = service.legacyFound;
-  facts.legacyProgramFolder = service.legacyProgramFolder;
-  facts.previousFound = service.previousFound;
-  facts.previousProgramFolder = service.previousEntry[kPreviousProgramFolder];
-  return facts;
-}
-
-void RunAttempt(InstallService& service, const ModuleList& modules,
-                const PublisherCheck& check) {
-  const std::wstring installDir = service.installDir;
+void RunAttempt(InstallAttempt& attempt) {
+  const InstallFacts& facts = attempt.facts;
   const std::wstring dataFolder = GetDataFolder();
-  PrepareDataFolderOnce(service);
-  CreateFolderTree(service.resourceDir);
+  PrepareDataFolderOnce(attempt);
+  CreateFolderTree(facts.resourceDir);
   CreateFolderTree(EnsureTrailingBackslash(dataFolder) + L"Data");
-  MigrateResourcesOnce(service);
-  if (!RunDownloadPhase(service, check, modules, dataFolder)) return;
-  const InstallFacts facts = FactsOf(service, installDir, modules);
+  MigrateResourcesOnce(attempt);
+  const PublisherCheck check(attempt.publisherKey);
+  if (!RunDownloadPhase(attempt, check, attempt.modules, dataFolder)) return;
   // After every package is present and before any is unpacked, so that an install
   // folder equal to the earlier one is emptied first.
   RemovePreviousProgramFolder(facts);
-  CreateFolderTree(installDir);
-  if (!RunExtractionPhase(service, modules)) return;
+  CreateFolderTree(facts.installDir);
+  if (!RunExtractionPhase(attempt, attempt.modules)) return;
   RegisterProduct(facts);
-  PostMessageW(service.serviceWindow, WM_SVC_INSTALL_DONE, 0, 0);
+  PostMessageW(attempt.serviceWindow, WM_SVC_INSTALL_DONE, 0, 0);
 }
 
 }  // namespace
 
+void InstallAttempt::OnDownloadProgress(int32_t percent, int64_t downloaded, int64_t total,
+                                        int32_t tag, const std::wstring& name) {
+  auto report = std::make_unique<RawDownloadProgress>();
+  report->percent = percent;
+  report->downloaded = downloaded;
+  report->total = total;
+  report->tag = tag;
+  report->name = name;
+  PostRecord(serviceWindow, WM_SVC_DOWNLOAD_PROGRESS, 1, std::move(report));
+}
+
 unsigned __stdcall InstallThread(void* argument) {
   std::unique_ptr<InstallAttempt> attempt(static_cast<InstallAttempt*>(argument));
-  RunAttempt(*attempt->service, attempt->modules, PublisherCheck(attempt->publisherKey));
+  RunAttempt(*attempt);
   return 0;
 }
 

@@ -3,21 +3,36 @@
 #ifndef NIVORA_ENGINE_INSTALL_THREAD_H
 #define NIVORA_ENGINE_INSTALL_THREAD_H
 
+#include <windows.h>
+
+#include <cstdint>
 #include <string>
 
+#include "common/files.h"
+#include "engine/install_mode.h"
 #include "engine/module_record.h"
+#include "net/http_download_callback.h"
+#include "system/install_facts.h"
 
 namespace nivora {
 
-class InstallService;
-
-// What one attempt works on: the service whose fields it reads and to whose window it
-// reports, the attempt's own copy of the module list and the publisher key its
-// downloads must be signed with.
-struct InstallAttempt {
-  InstallService* service = nullptr;
+// Everything one attempt reads, copied on the user-interface thread when it starts.
+// The thread never reads the service, so the process may end at any moment of an
+// attempt: what the thread still holds is its own. Its reports go to the service
+// window by message; once that window is gone they are dropped.
+struct InstallAttempt final : IHttpDownloadToFileCalback {
+  HWND serviceWindow = nullptr;
+  InstallMode mode = InstallMode::Online;
   ModuleList modules;
-  std::string publisherKey;
+  Bytes rawManifest;             // written to the data folder once per process
+  std::wstring migrationSource;  // empty when there is nothing to migrate
+  bool settingsFilePresent = false;
+  InstallFacts facts;            // install and resource folder, earlier installation
+  std::string publisherKey;      // empty: downloads are not checked
+
+  // Posts the report to the service window, so it never blocks the download.
+  void OnDownloadProgress(int32_t percent, int64_t downloaded, int64_t total, int32_t tag,
+                          const std::wstring& name) override;
 };
 
 // Thread procedure started by StartInstall with a heap InstallAttempt, which it takes

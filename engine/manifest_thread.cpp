@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "common/files.h"
-#include "engine/install_service.h"
 #include "engine/local_package.h"
 #include "engine/manifest_records.h"
 #include "engine/package_source.h"
@@ -23,15 +22,17 @@ namespace {
 
 // Online, the manifest counts as fetched only with the publisher's signature: nothing
 // of it is parsed before.
-bool ReadManifestText(const InstallService& service, const PublisherCheck& check,
+bool ReadManifestText(const ManifestRequest& request, const PublisherCheck& check,
                       const std::wstring& tempFolder, Bytes& text) {
-  if (service.mode == InstallMode::LocalPackage) {
-    if (!UnpackLocalPackage(service.packageData, service.packageSize, tempFolder)) return false;
+  if (request.mode == InstallMode::LocalPackage) {
+    if (!UnpackLocalPackage(request.packageData, request.packageSize, tempFolder)) {
+      return false;
+    }
     // Empty when the package holds no manifest, which then fails to parse.
     text = ReadFileBytes(tempFolder + L'\\' + kManifestFileName);
     return true;
   }
-  const std::wstring url = service.manifestBaseUrl + kManifestFileName;
+  const std::wstring url = request.manifestBaseUrl + kManifestFileName;
   return HttpGetToMemory(url, &text).Perform() && check.AcceptsBytes(url, text);
 }
 
@@ -47,18 +48,19 @@ bool ParseManifest(const Bytes& text, Json::Value& root) {
 
 // False on any failure; the JSON library's exceptions (too deep nesting, indexing a
 // value of the wrong kind) count as failures too.
-bool FetchModuleList(InstallService& service, ModuleList& list) {
+bool FetchModuleList(const ManifestRequest& request, ModuleList& list) {
   // Exists in both modes; the local package mode unpacks into it.
   std::wstring tempFolder = MakeTempFolder(kLocalPackageFolderName);
-  const PublisherCheck check(service.publisherKey);
+  const PublisherCheck check(request.publisherKey);
   Bytes text;
-  if (!ReadManifestText(service, check, tempFolder, text)) return false;
+  if (!ReadManifestText(request, check, tempFolder, text)) return false;
   try {
     Json::Value root;
     if (!ParseManifest(text, root)) return false;
-    // Kept byte for byte: the install thread writes it to the data folder.
-    service.rawManifest = std::move(text);
-    PackageSource source(service.mode, tempFolder);
+    // Kept byte for byte by the service: the install thread writes it to the data folder.
+    PostRecord(request.serviceWindow, WM_SVC_MANIFEST_TEXT, 0,
+               std::make_unique<Bytes>(std::move(text)));
+    PackageSource source(request.mode, tempFolder);
     source.VerifyWith(&check);
     return BuildModuleList(root, source, list);
   } catch (const std::exception&) {
@@ -69,12 +71,12 @@ bool FetchModuleList(InstallService& service, ModuleList& list) {
 }  // namespace
 
 unsigned __stdcall ManifestThread(void* argument) {
-  InstallService& service = *static_cast<InstallService*>(argument);
+  std::unique_ptr<ManifestRequest> request(static_cast<ManifestRequest*>(argument));
   auto list = std::make_unique<ModuleList>();
-  if (FetchModuleList(service, *list)) {
-    PostRecord(service.serviceWindow, WM_SVC_MANIFEST_DONE, 1, std::move(list));
+  if (FetchModuleList(*request, *list)) {
+    PostRecord(request->serviceWindow, WM_SVC_MANIFEST_DONE, 1, std::move(list));
   } else {
-    PostMessageW(service.serviceWindow, WM_SVC_MANIFEST_DONE, 0, 0);
+    PostMessageW(request->serviceWindow, WM_SVC_MANIFEST_DONE, 0, 0);
   }
   return 0;
 }

@@ -18,8 +18,8 @@ bool SameFolder(const std::wstring& a, const std::wstring& b) {
 }
 
 std::wstring EarlierResourceFolder(const InstallService& service) {
-  if (service.legacyFound) return service.legacyResourceFolder;
-  if (service.previousFound) return service.previousEntry[kPreviousResourceFolder];
+  if (service.IsLegacyFound()) return service.GetLegacyInfo().resourceFolder;
+  if (service.IsPreviousFound()) return service.GetPreviousEntry()[kPreviousResourceFolder];
   return std::wstring();
 }
 
@@ -69,11 +69,12 @@ void ReportItem(HWND window, int done, int total, const std::wstring& item,
 
 std::wstring MigrationSource(const InstallService& service) {
   const std::wstring source = EarlierResourceFolder(service);
-  if (source.empty() || SameFolder(source, service.resourceDir)) return std::wstring();
+  const std::wstring resourceDir = service.GetResourceDir();
+  if (source.empty() || SameFolder(source, resourceDir)) return std::wstring();
   // The migration empties the folder as surely as the removal deletes one, so the same
   // folders are protected: a record pointing at a drive root, the Windows folder or the
   // user profile would otherwise move the whole of it into the resource folder.
-  if (!IsRemovableProgramFolder(source, service.resourceDir)) {
+  if (!IsRemovableProgramFolder(source, resourceDir)) {
     OutputDebugStringW((L"MigrateResourceFolder: not a resource folder, skipped: " + source).c_str());
     return std::wstring();
   }

@@ -23,6 +23,9 @@ constexpr UINT WM_SVC_DOWNLOAD_PROGRESS = WM_USER + 4;
 constexpr UINT WM_SVC_EXTRACT_PROGRESS = WM_USER + 5;
 // wParam 0, lParam 0.
 constexpr UINT WM_SVC_INSTALL_DONE = WM_USER + 6;
+// wParam 0, a heap Bytes: the text of a manifest that parsed, posted before the
+// WM_SVC_MANIFEST_DONE of the same request.
+constexpr UINT WM_SVC_MANIFEST_TEXT = WM_USER + 7;
 
 // wParam 1 the module list is ready, 0 the manifest failed; lParam 0.
 constexpr UINT WM_UI_MANIFEST_RESULT = WM_USER + 257;

@@ -54,6 +54,7 @@ LRESULT CALLBACK InstallService::ServiceWndProc(HWND window, UINT message, WPARA
   auto* service = MessageWindowOwner<InstallService>(window);
   if (service != nullptr) {
     switch (message) {
+      case WM_SVC_MANIFEST_TEXT: service->OnManifestText(lParam); break;
       case WM_SVC_MANIFEST_DONE: service->OnManifestDone(wParam, lParam); break;
       case WM_SVC_MIGRATION_PROGRESS: service->OnMigrationProgress(lParam); break;
       case WM_SVC_DOWNLOAD_PROGRESS: service->OnDownloadReport(wParam, lParam); break;
@@ -63,6 +64,11 @@ LRESULT CALLBACK InstallService::ServiceWndProc(HWND window, UINT message, WPARA
     }
   }
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void InstallService::OnManifestText(LPARAM bytes) {
+  std::unique_ptr<Bytes> received = TakeRecord<Bytes>(bytes);
+  if (received) rawManifest = std::move(*received);
 }
 
 void InstallService::OnManifestDone(WPARAM succeeded, LPARAM list) {

@@ -87,15 +87,16 @@ int32_t HttpDownloadToFile::Perform() {
 
   // A cancelled or failed download keeps its partial file: the next attempt resumes it.
   if (code == CURLE_ABORTED_BY_CALLBACK) return kDownloadCancelled;
-  if (code == CURLE_OK && !httpError_) {
-    MoveFileExW(partialPath.c_str(), filePath_.c_str(), MOVEFILE_REPLACE_EXISTING);
-    return kDownloadComplete;
-  }
+  // A 416 announcing the partial file's own length: an earlier attempt fetched it all
+  // and could not rename it.
+  const bool partialIsWhole = resumeOffset_ > 0 && httpStatus_ == kRangeNotSatisfiable &&
+                              announcedWhole_ == resumeOffset_;
+  if ((code == CURLE_OK && !httpError_) || partialIsWhole) return RenamePartialFile(partialPath);
   // Except when resuming from it could never succeed, so the next attempt starts from
   // byte 0: the server answered with the whole file instead of the range asked for, or
-  // the range starts at or past the file's end (416: the partial file is no beginning
-  // of it). (Another error status to a range request also ends in CURLE_RANGE_ERROR;
-  // the partial file is still good then.)
+  // the range starts past the file's end (416: the partial file is no beginning of
+  // it). (Another error status to a range request also ends in CURLE_RANGE_ERROR; the
+  // partial file is still good then.)
   const bool rangeIgnored = code == CURLE_RANGE_ERROR && !httpError_;
   const bool rangeUnsatisfiable = resumeOffset_ > 0 && httpStatus_ == kRangeNotSatisfiable;
   if (rangeIgnored || rangeUnsatisfiable) DeleteFileW(partialPath.c_str());
@@ -103,12 +104,25 @@ int32_t HttpDownloadToFile::Perform() {
   return kDownloadFailed;
 }
 
+// A failed rename keeps the complete partial file, which the next attempt then finds
+// whole (a 416 with its length) instead of downloading it again.
+int32_t HttpDownloadToFile::RenamePartialFile(const std::wstring& partialPath) {
+  if (MoveFileExW(partialPath.c_str(), filePath_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    errorText_.clear();  // a 416's page
+    return kDownloadComplete;
+  }
+  errorText_ = "can't rename file";
+  return kDownloadFailed;
+}
+
 size_t HttpDownloadToFile::OnHeaderLine(char* data, size_t size, size_t count, void* self) {
   const size_t length = size * count;
   auto* download = static_cast<HttpDownloadToFile*>(self);
   if (download == nullptr) return length;
-  TakeStatusOnce(download->handle_, download->statusRead_, download->httpStatus_,
-                 download->httpError_);
+  TakeResponseStatus(download->handle_, data, length, download->httpStatus_,
+                     download->httpError_);
+  const int64_t whole = UnsatisfiedRangeWholeOfLine(data, length);
+  if (whole > 0) download->announcedWhole_ = whole;
   return length;
 }
 

@@ -30,11 +30,12 @@ class HttpDownloadToFile {
   // kDownloadComplete, kDownloadFailed or kDownloadCancelled.
   int32_t Perform();
   // "httpcode:%d, CURLcode:%d," followed by the error page's text (or by libcurl's
-  // message when it refused an option), or "can't create curl" / "can't open file";
-  // empty unless Perform failed.
+  // message when it refused an option), or "can't create curl" / "can't open file" /
+  // "can't rename file"; empty unless Perform failed.
   const std::string& ErrorText() const { return errorText_; }
 
  private:
+  int32_t RenamePartialFile(const std::wstring& partialPath);
   static size_t OnHeaderLine(char* data, size_t size, size_t count, void* self);
   static size_t OnBodyChunk(char* data, size_t size, size_t count, void* self);
   static int OnProgress(void* self, double total, double now, double, double);
@@ -46,11 +47,11 @@ class HttpDownloadToFile {
   std::wstring name_;
   std::string errorText_;
   int64_t resumeOffset_ = 0;
-  bool statusRead_ = false;
   void* handle_ = nullptr;  // the libcurl easy handle, only during Perform
   UniqueFile file_;         // the partial file, only during Perform
   int32_t httpStatus_ = 0;
   bool httpError_ = false;
+  int64_t announcedWhole_ = 0;  // N of a "Content-Range: bytes */N" line; 0 without one
 };
 
 // Raises the process-wide abort flag: the next progress report of any download

@@ -47,7 +47,7 @@ size_t HttpGetToMemory::OnHeaderLine(char* data, size_t size, size_t count, void
   const size_t length = size * count;
   auto* get = static_cast<HttpGetToMemory*>(self);
   if (get == nullptr) return length;
-  TakeStatusOnce(get->handle_, get->statusRead_, get->httpStatus_, get->httpError_);
+  TakeResponseStatus(get->handle_, data, length, get->httpStatus_, get->httpError_);
   if (get->httpError_) return length;
   const int32_t announced = ContentLengthOfLine(data, length);
   if (announced > 0 && static_cast<size_t>(announced) > get->body_->capacity()) {

@@ -30,7 +30,6 @@ class HttpGetToMemory {
 
   std::wstring url_;
   std::string errorText_;
-  bool statusRead_ = false;
   void* handle_ = nullptr;  // the libcurl easy handle, only during Perform
   int32_t httpStatus_ = 0;
   bool httpError_ = false;

@@ -11,14 +11,20 @@
 
 namespace nivora {
 
-// On the first header line of the transfer only: reads the response code into
-// httpStatus, sets statusRead, and sets httpError for a status of 400 or more. After a
-// followed redirect the status that counts is therefore the redirect's own.
-void TakeStatusOnce(CURL* handle, bool& statusRead, int32_t& httpStatus, bool& httpError);
+// On the status line of every response of the transfer ("HTTP/..."): reads the
+// response code into httpStatus and sets httpError for a status of 400 or more, clears
+// it otherwise. The status that counts is the last response's: a redirect to an error
+// page fails the transfer like the error page itself.
+void TakeResponseStatus(CURL* handle, const char* line, size_t length, int32_t& httpStatus,
+                        bool& httpError);
 
 // The value of a "Content-Length: N" header line (the name matched case-sensitively);
 // 0 for other lines and for values that do not fit 32 bits.
 int32_t ContentLengthOfLine(const char* line, size_t length);
+
+// N of a "Content-Range: bytes */N" header line (the whole length a 416 announces;
+// the name matched without regard to case); 0 for other lines.
+int64_t UnsatisfiedRangeWholeOfLine(const char* line, size_t length);
 
 // "httpcode:%d, CURLcode:%d," filled in; the error page's text follows it.
 std::string TransferErrorPrefix(int32_t httpStatus, int curlCode);

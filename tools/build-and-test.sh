@@ -5,6 +5,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
 t0=$SECONDS
 tools/setup.sh
+tools/check-program-starts.sh
 tools/build.sh x86_64-w64-mingw32 i686-w64-mingw32
 tools/check-imports.sh build/x86_64-w64-mingw32/app/installer.exe build/i686-w64-mingw32/app/installer.exe
 echo "setup and build took $((SECONDS - t0)) s"

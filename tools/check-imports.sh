@@ -1,16 +1,38 @@
 #!/usr/bin/env bash
-# Fails unless every given Windows executable imports only Windows system DLLs.
+# Lists what each given Windows executable imports statically (the DLLs its loader
+# resolves before our first line runs) and fails unless every one is a KnownDLL of
+# Windows 7 (tools/windows7-known-dlls.txt). Delay-loaded DLLs are listed apart: they
+# load after the program has restricted the DLL search to System32.
 set -euo pipefail
-system_dlls='^(kernel32|user32|gdi32|gdiplus|advapi32|shell32|shlwapi|ole32|oleaut32|comctl32|comdlg32|ws2_32|crypt32|bcrypt|secur32|msvcrt|msimg32|uuid|version|psapi|winmm|imm32|uxtheme|dwmapi|iphlpapi|normaliz|wldap32|userenv|ntdll|api-ms-win-[a-z0-9-]+)\.dll$'
+known_list="$(dirname "$0")/windows7-known-dlls.txt"
+known=$(grep -v '^#' "$known_list" | grep -v '^$' | tr '\n' '|')
+known="^(${known%|})\\.dll\$"
 status=0
+# The DLL names of the static import table in objdump -p.
+dlls_of_section() {
+  awk -v section="$2" '
+    /^The Import Tables/ { inside = (section == "static") ; next }
+    /^The (Function|Export|Relocation)/ || /^PE File Base Relocations/ { inside = 0 }
+    inside && /DLL Name:/ { sub(/^.*DLL Name: /, ""); print }' "$1"
+}
 for exe in "$@"; do
   objdump=x86_64-w64-mingw32-objdump
   "$objdump" -f "$exe" 2>/dev/null | grep -q 'pei-x86-64' || objdump=i686-w64-mingw32-objdump
-  while read -r dll; do
-    if ! printf '%s\n' "$dll" | tr 'A-Z' 'a-z' | grep -Eq "$system_dlls"; then
-      echo "$exe imports a non-system DLL: $dll"; status=1
+  dump=$(mktemp)
+  "$objdump" -p "$exe" > "$dump"
+  static=$(dlls_of_section "$dump" static | tr 'A-Z' 'a-z')
+  # objdump does not interpret MinGW's delay-load descriptors: their DLL names are the
+  # other DLL names the file holds (with those loaded by name, e.g. by curl).
+  delayed=$(strings -a "$exe" | grep -iE '^[a-z0-9_.-]+\.dll$' | tr 'A-Z' 'a-z' | sort -u |
+            grep -vxF -f <(printf '%s\n' $static) || true)
+  rm -f "$dump"
+  echo "$exe"
+  echo "  static: $(echo $static)"
+  echo "  loaded later by name (delay-loaded or LoadLibraryEx): $(echo $delayed)"
+  for dll in $static; do
+    if ! printf '%s\n' "$dll" | grep -Eq "$known"; then
+      echo "  not a KnownDLL of Windows 7, imported statically: $dll"; status=1
     fi
-  done < <("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p')
-  [ $status -eq 0 ] && echo "$exe: system DLLs only ($("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr '\n' ' '))"
+  done
 done
 exit $status

@@ -95,7 +95,7 @@ void CMainDlg::ShowProgressValue(int value, const wchar_t* phaseText) {
 // anything else ends the installer.
 void CMainDlg::AskRetryOrQuit(const wchar_t* question) {
   if (AskToContinue(m_hWnd, question)) {
-    service_.StartInstall();
+    StartInstall();
   } else {
     DestroyWindow();
   }
@@ -136,7 +136,7 @@ LRESULT CMainDlg::OnInstallFinished(UINT, WPARAM, LPARAM) {
   PlayAnimation(finishedAnimation_, true);
   SelectMainPage(kPageComplete);
   ShowCaptionForInstall(false);
-  DataDelivery::Instance().SendInstallReport(BuildInstallReport(service_.legacyFound ? 1 : 0));
+  DataDelivery::Instance().SendInstallReport(BuildInstallReport(service_.IsLegacyFound() ? 1 : 0));
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/embedded_package.h"
 #include "system/default_folders.h"
 #include "system/processes.h"
+#include "system/program_folder_removal.h"
 #include "system/product_launch.h"
 #include "ui/msg_box.h"
 #include "ui/test_adapter_flex.h"
@@ -36,11 +37,11 @@ BOOL CMainDlg::OnInitDialog(HWND, LPARAM) {
   FindElements();
   const EmbeddedPackage package = FindEmbeddedPackage(SApplication::getSingleton().GetInstance());
   service_.Init(m_hWnd, package.mode, package.data, package.size);
-  if ((service_.legacyFound || service_.previousFound) && installButton_ != nullptr) {
+  if ((service_.IsLegacyFound() || service_.IsPreviousFound()) && installButton_ != nullptr) {
     installButton_->SetWindowText(kUpgradeText);
   }
   SetTimer(kMinStartPageTimer, kMinStartPageMs);
-  service_.RequestManifest();
+  RequestManifest();
   return 0;
 }
 
@@ -90,7 +91,7 @@ LRESULT CMainDlg::OnManifestResult(UINT, WPARAM wParam, LPARAM) {
     return 0;
   }
   if (AskToContinue(m_hWnd, kConnectionQuestion)) {
-    service_.RequestManifest();
+    RequestManifest();
   } else {
     DestroyWindow();
   }
@@ -129,13 +130,17 @@ void CMainDlg::FillModuleList() {
 void CMainDlg::ProposeFolders() {
   std::wstring installFolder;
   std::wstring resourceFolder;
-  if (service_.legacyFound) {
-    installFolder = service_.legacyProgramFolder;
-    resourceFolder = service_.legacyResourceFolder;
-  } else if (service_.previousFound) {
-    installFolder = service_.previousEntry[kPreviousProgramFolder];
-    resourceFolder = service_.previousEntry[kPreviousResourceFolder];
-  } else {
+  if (service_.IsLegacyFound()) {
+    installFolder = service_.GetLegacyInfo().programFolder;
+    resourceFolder = service_.GetLegacyInfo().resourceFolder;
+  } else if (service_.IsPreviousFound()) {
+    installFolder = service_.GetPreviousEntry()[kPreviousProgramFolder];
+    resourceFolder = service_.GetPreviousEntry()[kPreviousResourceFolder];
+  }
+  // A record pointing at a folder the removal refuses (the Windows folder, a drive
+  // root, the user profile) counts as no earlier installation here as well: the
+  // product must not be installed there.
+  if (!IsRemovableProgramFolder(installFolder, std::wstring())) {
     installFolder = EnsureTrailingBackslash(GetAppDataPath()) + kInstallFolderName;
     SHCreateDirectory(nullptr, installFolder.c_str());
     resourceFolder = DefaultResourceFolder();
@@ -153,31 +158,48 @@ void CMainDlg::SelectConfigPage(int page) {
   if (optionTabs_ != nullptr) optionTabs_->SetCurSel(page);
 }
 
-void CMainDlg::OnLicenceTick() {
-  if (installButton_ != nullptr && licenceTick_ != nullptr) {
-    installButton_->EnableWindow(licenceTick_->IsChecked(), true);
-  }
+void CMainDlg::OnLicenceTick() { UpdateInstallButton(); }
+
+void CMainDlg::UpdateInstallButton() {
+  if (installButton_ == nullptr) return;
+  const bool ticked = licenceTick_ == nullptr || licenceTick_->IsChecked();
+  installButton_->EnableWindow(ticked && installFolderUsable_, true);
 }
 
 void CMainDlg::OnAutoStartTick() {
   if (autoStartTick_ != nullptr) service_.SetAutoStart(autoStartTick_->IsChecked());
 }
 
+void CMainDlg::RequestManifest() {
+  // A thread that could not start is a manifest that did not come: the same question.
+  if (!service_.RequestManifest()) PostMessage(WM_UI_MANIFEST_RESULT, 0, 0);
+}
+
+void CMainDlg::StartInstall() {
+  // A thread that could not start is a failed download: the same question, the same retry.
+  if (!service_.StartInstall()) PostMessage(WM_UI_DOWNLOAD_PROGRESS, 0, 0);
+}
+
 void CMainDlg::OnStartInstall() {
+  // Once per wizard: a double click, or a second click on "下一步" during the page slide
+  // (立刻安装 lies at the same place), would start a second install thread on the same
+  // files. Set first: the stop loop's questions pump messages, clicks included.
+  if (installStarted_) return;
+  installStarted_ = true;
   if (!StopRunningProduct()) return;
   if (installFolderBox_ != nullptr) service_.SetInstallDir(installFolderBox_->GetWindowText());
   if (resourceFolderBox_ != nullptr) service_.SetResourceDir(resourceFolderBox_->GetWindowText());
   SelectMainPage(kPageInstall);
   StartSlideshow();
   ShowCaptionForInstall(true);
-  service_.StartInstall();
+  StartInstall();
 }
 
 bool CMainDlg::StopRunningProduct() {
   std::vector<std::wstring> names;
-  if (service_.legacyFound) {
+  if (service_.IsLegacyFound()) {
     names = service_.GetLegacyKillList();
-  } else if (service_.previousFound) {
+  } else if (service_.IsPreviousFound()) {
     names = service_.GetKillList();
   } else {
     return true;
@@ -201,7 +223,7 @@ void CMainDlg::OnClose() {
 void CMainDlg::OnMinimize() { SendMessage(WM_SYSCOMMAND, SC_MINIMIZE); }
 
 void CMainDlg::OnFinish() {
-  LaunchProduct(service_.installDir);
+  LaunchProduct(service_.GetInstallDir());
   DestroyWindow();
 }
 

@@ -83,6 +83,8 @@ class CMainDlg : public SOUI::SHostWnd {
   void OnCustomize() { SelectConfigPage(1); }
   void OnRebackTab11() { SelectConfigPage(0); }
   void OnLicenceTick();
+  // Enabled only with the licence tick set and the last install folder check passed.
+  void UpdateInstallButton();
   void OnAutoStartTick();
   void OnFinish();
 
@@ -92,7 +94,10 @@ class CMainDlg : public SOUI::SHostWnd {
   void OnChooseInstallFolder();
   void OnChooseResourceFolder();
 
-  // --- install start (main_dlg.cpp) ---
+  // --- worker threads and install start (main_dlg.cpp) ---
+  // A worker that could not start reports like one that failed.
+  void RequestManifest();
+  void StartInstall();
   void OnStartInstall();
   // False when the user refused to stop the running product (the window is gone then).
   bool StopRunningProduct();
@@ -128,6 +133,8 @@ class CMainDlg : public SOUI::SHostWnd {
   SOUI::SButton* minButton_ = nullptr;
 
   InstallService& service_;
+  bool installFolderUsable_ = false;  // the last install folder check passed
+  bool installStarted_ = false;       // 立刻安装 was acted on
 };
 
 }  // namespace nivora

@@ -50,10 +50,13 @@ std::wstring PickFolder(const std::wstring& leaf) {
 }  // namespace
 
 void CMainDlg::CheckInstallFolder() {
+  // The install button also needs the licence tick: UpdateInstallButton decides it.
   const FolderRow row{installFolderBox_, L"icon_choose_install_directory_warning",
-                      L"text_choose_install_directory_warning", installButton_};
+                      L"text_choose_install_directory_warning", nullptr};
+  installFolderUsable_ = CheckFolderRow(*this, row, service_.GetRequiredSpace()) == kPathOk;
+  UpdateInstallButton();
   // The row lives behind "customize": bring it on screen so the warning is seen.
-  if (CheckFolderRow(*this, row, service_.GetRequiredSpace()) != kPathOk) SelectConfigPage(1);
+  if (!installFolderUsable_) SelectConfigPage(1);
 }
 
 void CMainDlg::CheckResourceFolder() {

@@ -94,9 +94,7 @@ bool CTestAdapterFlex::OnCheckStateChanged(EventArgs* evt) {
   if (!change->CheckState(WndState_Check)) return false;
   const int index = static_cast<int>(change->sender->GetUserData());
   const bool ticked = change->sender->IsChecked();
-  if (index >= 0 && static_cast<size_t>(index) < service_.modules.size()) {
-    service_.SetModuleSelected(index, ticked);
-  }
+  service_.SetModuleSelected(index, ticked);  // ignores an index out of range
   evt->handled++;
   return true;
 }

@@ -24,9 +24,23 @@ void CreateDecoderFactory(const std::wstring& decoderName, IImgDecoderFactory** 
   }
 }
 
-// The kit's optional system resources, taken over and let go of at once.
+// The library's place beside the executable; empty when the path does not fit.
+std::wstring SystemResourceLibraryPath() {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::wstring();
+  std::wstring folder(path, length);
+  return folder.substr(0, folder.find_last_of(L'\\') + 1) + kSystemResourceLibrary;
+}
+
+// The kit's optional system resources, taken over and let go of at once. Only its
+// resources are read, so it is mapped as data: no code of a file planted beside the
+// executable runs. The full path: the DLL search no longer looks there.
 void LoadSystemResources(SApplication& app) {
-  HMODULE library = LoadLibraryW(kSystemResourceLibrary);
+  const std::wstring path = SystemResourceLibraryPath();
+  if (path.empty()) return;
+  HMODULE library = LoadLibraryExW(path.c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   if (library == nullptr) return;
   SAutoRefPtr<IResProvider> provider;
   provider.Attach(new SResProviderPE());

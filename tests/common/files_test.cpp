@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "common/handles.h"
 #include "common/paths.h"
 #include "support/test_env.h"
 
@@ -43,6 +44,27 @@ TEST_F(FilesTest, WriteCreatesParentsReplacesAndReadsBack) {
   // A folder in the way of the file: it cannot be opened.
   ASSERT_TRUE(CreateFolderTree(Path(L"dir")));
   EXPECT_FALSE(WriteFileBytes(Path(L"dir"), BytesOf("x")));
+}
+
+// A file of this size that takes no room: its end is set, nothing is written.
+bool MakeSparseFile(const std::wstring& path, int64_t size) {
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  LARGE_INTEGER end;
+  end.QuadPart = size;
+  return SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get());
+}
+
+TEST_F(FilesTest, FilesOfFourGibibytesOrMoreAreRefusedWhole) {
+  // Read whole, such a file would be cut to its size modulo 4 GiB in the 32-bit build.
+  for (const int64_t size : {kReadFileBytesLimit, kReadFileBytesLimit + 5}) {
+    SCOPED_TRACE(size);
+    const std::wstring file = Path(L"huge.bin");
+    ASSERT_TRUE(MakeSparseFile(file, size));
+    ASSERT_EQ(FileSizeOf(file), size);
+    EXPECT_TRUE(ReadFileBytes(file).empty());
+  }
 }
 
 TEST_F(FilesTest, ListFolderAppendsFullPathsByKind) {

@@ -112,6 +112,12 @@ TEST_F(DataFolderTest, DocumentsFolderIsCreatedWithoutAProductValue) {
   EXPECT_TRUE(IsFolder(documentsNivora_));
 }
 
+TEST_F(DataFolderTest, EmptyProductValueCountsAsNone) {
+  SetProductValue(L"");
+  EXPECT_EQ(GetDataFolder(), documentsNivora_);
+  EXPECT_TRUE(IsFolder(documentsNivora_));
+}
+
 TEST_F(DataFolderTest, FallsBackToAppDataWhenDocumentsNivoraIsNoFolder) {
   ASSERT_TRUE(WriteFileBytes(documentsNivora_, Bytes{'x'}));
   EXPECT_EQ(GetDataFolder(), appDataNivora_);

@@ -464,8 +464,33 @@ def case_second_start(run):
     checks.equal("退出 ends the installer with code 0", first.returncode, 0)
 
 
+def case_double_click(run):
+    """A real double click on 立刻安装 starts one install: one download of each package, one report."""
+    run.serve(rate="200k")  # the install page stays up while the second click arrives
+    driver, checks = run.driver, run.checks
+    process = run.start_installer()
+    driver.wait_main_window(process=process)
+    driver.wait_page(1, process=process, timeout=180)
+    driver.click("btn_next_to_choose_res_directory")
+    driver.wait_page(2, process=process)
+    x, y = driver.screen.rect("next1", driver.origin).centre()
+    log("double click next1 at %d,%d" % (x, y))
+    run.world.display.run("xdotool", "mousemove", str(x), str(y))
+    time.sleep(0.3)  # the window sees the pointer arrive (hover) before the presses
+    run.world.display.run("xdotool", "click", "--repeat", "2", "--delay", "100", "1")
+    run.finish_install(process)
+    reports = run.wait_for_reports(count=2, timeout=20)  # a second install would report again
+    checks.equal("one install report", len(reports), 1)
+    packages = [r[1] for r in run.server.access_log() if r[0] == "GET" and r[1].endswith(".7z")]
+    checks.equal("each package fetched once", sorted(packages), sorted(set(packages)))
+    check_installed_components(checks, run.product, run.unix(run.world.default_install_folder), ["WallPaper"])
+    driver.click("btn_close")
+    process.wait(timeout=60)
+    checks.equal("the installer ends with code 0", process.returncode, 0)
+
+
 CASES = {"fresh": case_fresh, "upgrade": case_upgrade, "legacy": case_legacy, "resume": case_resume,
-         "offline": case_offline, "second-start": case_second_start}
+         "offline": case_offline, "second-start": case_second_start, "double-click": case_double_click}
 
 
 def parse_args(argv):

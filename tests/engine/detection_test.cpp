@@ -97,7 +97,7 @@ TEST_F(DetectionTest, LegacyInstallationKeepsFoldersAndKillList) {
                    L"Panelet.exe", L"QZServ.exe", L"Fadeout.exe", L"Showcase.exe",
                    L"pCtxPopup.exe", L"SkinShift.exe", L"vaaser.exe", L"NivoInit.exe",
                    L"NIVORA.exe", L"TraceTool.exe"}));
-  EXPECT_EQ(service->legacyComponents, (Names{L"WallPaper", L"Fadeout", L"Dock"}));
+  EXPECT_EQ(service->GetLegacyComponents(), (Names{L"WallPaper", L"Fadeout", L"Dock"}));
   EXPECT_TRUE(service->GetKillList().empty());
 }
 
@@ -158,7 +158,7 @@ TEST_F(DetectionTest, PreviousInstallationReadsItsNineTextsAndComponentFolders) 
             (PreviousEntry{L"Nivora", L"Nivora桌面", program + L"\\Portal.exe", L"2.0.1.7",
                            L"20240102", program, L"E:\\壁纸\\res", program + L"\\uninst.exe",
                            L"www.nivora.example"}));
-  Names components = service->previousComponents;
+  Names components = service->GetPreviousComponents();
   std::sort(components.begin(), components.end());
   EXPECT_EQ(components, (Names{L"WallPaper", L"main"}));
   EXPECT_EQ(service->GetKillList(), (Names{L"Portal.exe", L"Refresher.exe"}));
@@ -172,7 +172,7 @@ TEST_F(DetectionTest, BrowserMainWallPaperAndAFileGiveOnlyWallPaper) {
 
   auto service = StartService();
   ASSERT_TRUE(service->IsPreviousFound());
-  EXPECT_EQ(service->previousComponents, (Names{L"WallPaper"}));
+  EXPECT_EQ(service->GetPreviousComponents(), (Names{L"WallPaper"}));
   EXPECT_EQ(service->GetPreviousEntry()[kPreviousResourceFolder], L"");  // no installBiZhiDir
 }
 
@@ -187,7 +187,7 @@ TEST_F(DetectionTest, ComponentsFoundAreLockedAndSelectedWhenTheManifestArrives)
   (*list)[0].appPath = L"Main";
   (*list)[1].appPath = L"Dock";
   (*list)[2].appPath = L"Clock";
-  ASSERT_TRUE(PostRecord(service->serviceWindow, WM_SVC_MANIFEST_DONE, 1, std::move(list)));
+  ASSERT_TRUE(PostRecord(service->GetServiceWindow(), WM_SVC_MANIFEST_DONE, 1, std::move(list)));
   ASSERT_EQ(probe_->WaitFor(WM_UI_MANIFEST_RESULT).wParam, 1u);
   EXPECT_FALSE(service->GetModule(0).locked);  // "Main" is no component folder
   EXPECT_TRUE(service->GetModule(1).locked);
@@ -214,7 +214,7 @@ TEST_F(DetectionTest, UnlistableProgramFolderIsNoInstallationButKeepsTheTexts) {
     EXPECT_FALSE(service->IsPreviousFound());
     EXPECT_FALSE(service->IsLegacyFound());
     EXPECT_TRUE(service->GetKillList().empty());
-    EXPECT_TRUE(service->previousComponents.empty());
+    EXPECT_TRUE(service->GetPreviousComponents().empty());
     EXPECT_EQ(service->GetPreviousEntry()[kPreviousPublisher], L"Nivora");
     EXPECT_EQ(service->GetPreviousEntry()[kPreviousProgramFolder], c.installLocation);
   }
@@ -223,22 +223,22 @@ TEST_F(DetectionTest, UnlistableProgramFolderIsNoInstallationButKeepsTheTexts) {
 TEST_F(DetectionTest, SettingsFileAndManifestBaseUrlComeFromTheDataFolder) {
   {
     auto service = StartService();
-    EXPECT_FALSE(service->settingsFilePresent);
-    EXPECT_EQ(service->manifestBaseUrl, NIVORA_INSTALL_BASE_URL);
+    EXPECT_FALSE(service->IsSettingsFilePresent());
+    EXPECT_EQ(service->GetManifestBaseUrl(), NIVORA_INSTALL_BASE_URL);
   }
   ASSERT_TRUE(WriteFileBytes(DataFolder() + L"\\settings.ini", Bytes()));
   ASSERT_TRUE(WriteFileBytes(DataFolder() + L"\\devconfig.ini",
                              BytesOf("[install]\r\nurlrequest=http://127.0.0.1:9/override/\r\n")));
   auto service = StartService();
-  EXPECT_TRUE(service->settingsFilePresent);
-  EXPECT_EQ(service->manifestBaseUrl, L"http://127.0.0.1:9/override/");
+  EXPECT_TRUE(service->IsSettingsFilePresent());
+  EXPECT_EQ(service->GetManifestBaseUrl(), L"http://127.0.0.1:9/override/");
 }
 
 TEST_F(DetectionTest, DevconfigWithoutTheKeyKeepsTheDefault) {
   ASSERT_TRUE(WriteFileBytes(DataFolder() + L"\\devconfig.ini",
                              BytesOf("[install]\r\nother=1\r\n[elsewhere]\r\nurlrequest=x\r\n")));
   auto service = StartService();
-  EXPECT_EQ(service->manifestBaseUrl, NIVORA_INSTALL_BASE_URL);
+  EXPECT_EQ(service->GetManifestBaseUrl(), NIVORA_INSTALL_BASE_URL);
 }
 
 TEST_F(DetectionTest, DefaultBaseUrlIsPlainHttpEndingInInstall) {

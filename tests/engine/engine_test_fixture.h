@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/files.h"
 #include "engine/install_service.h"
@@ -14,6 +15,27 @@
 #include "ui_window_probe.h"
 
 namespace nivora {
+
+// Puts in a service what the manifest and the detection would have put there.
+class InstallServiceTestAccess {
+ public:
+  static ModuleList& Modules(InstallService& service) { return service.modules; }
+  static Bytes& RawManifest(InstallService& service) { return service.rawManifest; }
+  static std::vector<std::wstring>& LegacyComponents(InstallService& service) {
+    return service.legacyComponents;
+  }
+  static std::vector<std::wstring>& PreviousComponents(InstallService& service) {
+    return service.previousComponents;
+  }
+  static void SetEarlierResourceFolders(InstallService& service, bool legacyFound,
+                                        const std::wstring& legacyFolder, bool previousFound,
+                                        const std::wstring& previousFolder) {
+    service.legacyFound = legacyFound;
+    service.legacyResourceFolder = legacyFolder;
+    service.previousFound = previousFound;
+    service.previousEntry[kPreviousResourceFolder] = previousFolder;
+  }
+};
 
 class EngineTest : public ::testing::Test {
  protected:

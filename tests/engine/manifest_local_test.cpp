@@ -134,8 +134,8 @@ TEST_F(ManifestLocalTest, RecordsPointIntoTheUnpackedPackage) {
   // The manifest is kept as the package holds it, addresses included, and so is the
   // component configuration file written from it.
   const Bytes packaged = ReadFileBytes(Fixture(L"package\\widgets_config.nivo"));
-  EXPECT_EQ(service->rawManifest, packaged);
-  ASSERT_TRUE(WriteComponentConfigFile(service->rawManifest));
+  EXPECT_EQ(service->GetRawManifest(), packaged);
+  ASSERT_TRUE(WriteComponentConfigFile(service->GetRawManifest()));
   EXPECT_EQ(ReadFileBytes(DataFolder() + L"\\widgets_config.nivo"), packaged);
 
   EXPECT_TRUE(server_.Requests().empty()) << "the local package mode made a network request";
@@ -156,9 +156,9 @@ TEST_F(ManifestLocalTest, PackagesThatCannotGiveAManifestFail) {
     Bytes bytes = c.file.empty() ? Bytes() : ReadFileBytes(c.file);
     auto service = StartService(InstallMode::LocalPackage, bytes.empty() ? nullptr : bytes.data(),
                                 static_cast<uint32_t>(bytes.size()));
-    service->rawManifest = BytesOf("earlier");
+    InstallServiceTestAccess::RawManifest(*service) = BytesOf("earlier");
     EXPECT_EQ(RunManifest(*service), 0);
-    EXPECT_EQ(service->rawManifest, BytesOf("earlier"));
+    EXPECT_EQ(service->GetRawManifest(), BytesOf("earlier"));
     EXPECT_TRUE(service->GetModules().empty());
   }
   EXPECT_TRUE(server_.Requests().empty());

@@ -199,7 +199,7 @@ TEST_F(ManifestOnlineTest, BuildsEveryFieldAndSortsBrowserAndLaunchFirst) {
                       {"HEAD", "/packages/Launch.7z"},
                       {"GET", "/images/missing.png"},
                       {"HEAD", "/packages/WallPaper.7z"}}));
-  EXPECT_EQ(service->rawManifest, BytesOf(WithServer(manifest, s)));
+  EXPECT_EQ(service->GetRawManifest(), BytesOf(WithServer(manifest, s)));
   EXPECT_TRUE(IsFolder(TempFolderSweeper::Folder() + L"\\" + kLocalPackageFolderName));
   // The service extended its kill list from the modules, in list order.
   EXPECT_EQ(service->GetKillList(), (Names{L"Dock.exe", L"DockHelper.exe", L"DockWatch.exe"}));
@@ -341,7 +341,7 @@ TEST_F(ManifestOnlineTest, RawManifestAfterEachKindOfFailure) {
   ServeManifest(good);
   ASSERT_EQ(RunManifest(*service), 1);
   const Bytes goodBytes = BytesOf(WithServer(good, server_.Url()));
-  ASSERT_EQ(service->rawManifest, goodBytes);
+  ASSERT_EQ(service->GetRawManifest(), goodBytes);
 
   struct Case {
     const char* what;
@@ -363,19 +363,19 @@ TEST_F(ManifestOnlineTest, RawManifestAfterEachKindOfFailure) {
   server_.Serve("/packages/e.7z", "");
   for (const Case& c : failures) {
     SCOPED_TRACE(c.what);
-    service->rawManifest = goodBytes;
+    InstallServiceTestAccess::RawManifest(*service) = goodBytes;
     ServeManifest(c.served);
     EXPECT_EQ(RunManifest(*service), 0);
     const Bytes expected = c.parses ? BytesOf(WithServer(c.served, server_.Url())) : goodBytes;
-    EXPECT_EQ(service->rawManifest, expected);
+    EXPECT_EQ(service->GetRawManifest(), expected);
     ASSERT_EQ(service->GetModules().size(), 1u);  // the list stays as it was
   }
 
   // A failed GET leaves it too.
-  service->rawManifest = goodBytes;
+  InstallServiceTestAccess::RawManifest(*service) = goodBytes;
   server_.SetRules(R"({"/install/widgets_config.nivo": {"status": 404}})");
   EXPECT_EQ(RunManifest(*service), 0);
-  EXPECT_EQ(service->rawManifest, goodBytes);
+  EXPECT_EQ(service->GetRawManifest(), goodBytes);
 }
 
 TEST_F(ManifestOnlineTest, EmptyScalarAndNullRootsSucceed) {
@@ -391,11 +391,11 @@ TEST_F(ManifestOnlineTest, EmptyScalarAndNullRootsSucceed) {
   auto service = StartService();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.served);
-    service->modules = {ModuleRecord(), ModuleRecord(), ModuleRecord()};
+    InstallServiceTestAccess::Modules(*service) = {ModuleRecord(), ModuleRecord(), ModuleRecord()};
     ServeManifest(c.served);
     EXPECT_EQ(RunManifest(*service), 1);
     EXPECT_EQ(service->GetModules().size(), c.records);
-    EXPECT_EQ(service->rawManifest, BytesOf(c.served));
+    EXPECT_EQ(service->GetRawManifest(), BytesOf(c.served));
   }
   ModuleRecord nullElement = service->GetModule(0);
   EXPECT_TRUE(nullElement.isArchive);
@@ -408,7 +408,7 @@ TEST_F(ManifestOnlineTest, BaseUrlOverrideWithoutSlashGluesTheFileName) {
   UseBaseUrl(server_.Url() + L"/install");
   ServeManifest("[]");
   auto service = StartService();
-  EXPECT_EQ(service->manifestBaseUrl, server_.Url() + L"/install");
+  EXPECT_EQ(service->GetManifestBaseUrl(), server_.Url() + L"/install");
   EXPECT_EQ(RunManifest(*service), 0);
   EXPECT_EQ(server_.Requests(), (Requests{{"GET", "/installwidgets_config.nivo"}}));
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/install_service.h"
+#include "engine/install_thread.h"
 #include "engine_test_fixture.h"
 
 namespace nivora {
@@ -29,28 +30,41 @@ TEST_F(ServiceOperationsTest, InstanceIsOneObjectWithTheInitialValues) {
   InstallService& instance = InstallService::Instance();
   EXPECT_EQ(&instance, &InstallService::Instance());
   InstallService fresh;
-  EXPECT_TRUE(fresh.autoStart);
-  EXPECT_EQ(fresh.mode, InstallMode::Online);
-  EXPECT_EQ(fresh.serviceWindow, nullptr);
-  EXPECT_EQ(fresh.packageData, nullptr);
-  EXPECT_EQ(fresh.packageSize, 0u);
+  EXPECT_TRUE(fresh.IsAutoStart());
+  EXPECT_EQ(fresh.GetMode(), InstallMode::Online);
+  EXPECT_EQ(fresh.GetServiceWindow(), nullptr);
+  EXPECT_EQ(fresh.GetPackageData(), nullptr);
+  EXPECT_EQ(fresh.GetPackageSize(), 0u);
   EXPECT_TRUE(fresh.GetModules().empty());
   EXPECT_EQ(static_cast<int>(InstallMode::Online), 0);
   EXPECT_EQ(static_cast<int>(InstallMode::LocalPackage), 1);
 }
 
+// A system that refuses new threads (out of memory or handles).
+HANDLE RefuseThread(unsigned(__stdcall*)(void*), void*) { return nullptr; }
+
+TEST_F(ServiceOperationsTest, WorkerThatCannotStartIsReportedAsNotStarted) {
+  auto service = StartService();
+  service->SetThreadStarterForTesting(RefuseThread);
+  EXPECT_FALSE(service->RequestManifest());
+  EXPECT_FALSE(service->StartInstall());
+  probe_->PumpPending();
+  EXPECT_TRUE(probe_->TakeReceived().empty()) << "no worker, no report";
+}
+
 TEST_F(ServiceOperationsTest, InitKeepsWindowModeAndPackage) {
   const char package[] = "bytes";
   auto service = StartService(InstallMode::LocalPackage, package, 5);
-  EXPECT_EQ(service->uiWindow, probe_->Handle());
-  EXPECT_EQ(service->mode, InstallMode::LocalPackage);
-  EXPECT_EQ(service->packageData, package);
-  EXPECT_EQ(service->packageSize, 5u);
+  EXPECT_EQ(service->GetUiWindow(), probe_->Handle());
+  EXPECT_EQ(service->GetMode(), InstallMode::LocalPackage);
+  EXPECT_EQ(service->GetPackageData(), package);
+  EXPECT_EQ(service->GetPackageSize(), 5u);
 }
 
 TEST_F(ServiceOperationsTest, ModuleAccessOutOfRangeGivesAnEmptyRecordAndChangesNothing) {
   InstallService service;
-  service.modules = {Module(L"Main", true, 1), Module(L"Dock", false, 2)};
+  InstallServiceTestAccess::Modules(service) = {Module(L"Main", true, 1),
+                                               Module(L"Dock", false, 2)};
   for (int index : {-1, 2, 1000}) {
     SCOPED_TRACE(index);
     ModuleRecord none = service.GetModule(index);
@@ -81,32 +95,31 @@ TEST_F(ServiceOperationsTest, FolderSettersDropOneTrailingBackslash) {
       {L"", L"D:"},  // ignored: the previous value stays
   };
   InstallService service;
-  service.modules = {Module(L"Main", true, 0)};
+  InstallServiceTestAccess::Modules(service) = {Module(L"Main", true, 0)};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.given));
     service.SetInstallDir(c.given);
     service.SetResourceDir(c.given);
-    EXPECT_EQ(service.installDir, c.stored);
-    EXPECT_EQ(service.resourceDir, c.stored);
+    EXPECT_EQ(service.GetInstallDir(), c.stored);
+    EXPECT_EQ(service.GetResourceDir(), c.stored);
     EXPECT_EQ(service.GetModule(0).installFolder, c.stored);
   }
 }
 
 TEST_F(ServiceOperationsTest, EmptyInstallFolderLeavesModulesAlone) {
   InstallService service;
-  service.modules = {Module(L"Main", true, 0)};
+  InstallServiceTestAccess::Modules(service) = {Module(L"Main", true, 0)};
   service.SetInstallDir(L"");
-  EXPECT_EQ(service.installDir, L"");
+  EXPECT_EQ(service.GetInstallDir(), L"");
   EXPECT_EQ(service.GetModule(0).installFolder, L"");
 }
 
 TEST_F(ServiceOperationsTest, RequiredSpaceSumsTheSelectedModules) {
   InstallService service;
   EXPECT_EQ(service.GetRequiredSpace(), 0);
-  service.modules = {Module(L"Main", true, 3000000000LL, 10),
-                     Module(L"Dock", false, 500, 20),
-                     Module(L"Plain", true, 700, 40, /*isArchive=*/false),
-                     Module(L"WallPaper", true, 60, -1)};
+  InstallServiceTestAccess::Modules(service) = {
+      Module(L"Main", true, 3000000000LL, 10), Module(L"Dock", false, 500, 20),
+      Module(L"Plain", true, 700, 40, /*isArchive=*/false), Module(L"WallPaper", true, 60, -1)};
   EXPECT_EQ(service.GetRequiredSpace(), 3000000000LL + 40 + 60);
   service.SetModuleSelected(1, true);
   EXPECT_EQ(service.GetRequiredSpace(), 3000000000LL + 500 + 40 + 60);
@@ -115,9 +128,10 @@ TEST_F(ServiceOperationsTest, RequiredSpaceSumsTheSelectedModules) {
 TEST_F(ServiceOperationsTest, MainVersionAndLauncherPath) {
   InstallService service;
   EXPECT_EQ(service.GetMainVersion(), L"");
-  service.modules = {Module(L"Browser", true, 0), Module(L"main", true, 0),
-                     Module(L"Main", true, 0), Module(L"Main", true, 0)};
-  service.modules[3].widgetver = L"not the first";
+  InstallServiceTestAccess::Modules(service) = {Module(L"Browser", true, 0),
+                                               Module(L"main", true, 0), Module(L"Main", true, 0),
+                                               Module(L"Main", true, 0)};
+  InstallServiceTestAccess::Modules(service)[3].widgetver = L"not the first";
   EXPECT_EQ(service.GetMainVersion(), L"Main version");
 
   EXPECT_EQ(service.GetLauncherPath(), L"Portal.exe");
@@ -126,8 +140,8 @@ TEST_F(ServiceOperationsTest, MainVersionAndLauncherPath) {
 }
 
 TEST_F(ServiceOperationsTest, ProgressWithoutAServiceWindowGoesNowhere) {
-  InstallService service;  // not initialised: no service window
-  service.OnDownloadProgress(10, 1, 10, 0, L"Main");
+  InstallAttempt attempt;  // of a service not initialised: no service window
+  attempt.OnDownloadProgress(10, 1, 10, 0, L"Main");
   MSG msg;
   // A null window would have made it a message of this thread, with a record nobody frees.
   EXPECT_FALSE(PeekMessageW(&msg, reinterpret_cast<HWND>(-1), 0, 0, PM_NOREMOVE));
@@ -136,9 +150,9 @@ TEST_F(ServiceOperationsTest, ProgressWithoutAServiceWindowGoesNowhere) {
 TEST_F(ServiceOperationsTest, AutoStartFollowsTheSetter) {
   InstallService service;
   service.SetAutoStart(false);
-  EXPECT_FALSE(service.autoStart);
+  EXPECT_FALSE(service.IsAutoStart());
   service.SetAutoStart(true);
-  EXPECT_TRUE(service.autoStart);
+  EXPECT_TRUE(service.IsAutoStart());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "common/handles.h"
 #include "engine/install_service.h"
+#include "engine/install_thread.h"
 #include "engine/service_messages.h"
 #include "engine_test_fixture.h"
 
@@ -30,8 +31,10 @@ ModuleRecord Module(const std::wstring& appPath, bool selected, int64_t download
 }
 
 // What a download does on the install thread: half of "B" arrived.
-unsigned __stdcall ReportHalfOfB(void* service) {
-  static_cast<InstallService*>(service)->OnDownloadProgress(50, 4 * kMB, 8 * kMB, 0, L"B");
+unsigned __stdcall ReportHalfOfB(void* serviceWindow) {
+  InstallAttempt attempt;
+  attempt.serviceWindow = static_cast<HWND>(serviceWindow);
+  attempt.OnDownloadProgress(50, 4 * kMB, 8 * kMB, 0, L"B");
   return 0;
 }
 
@@ -48,7 +51,7 @@ class ServiceWindowTest : public EngineTest {
 
   // What a manifest thread posts on success; returns the main window's answer.
   UiMessage DeliverManifest(const ModuleList& list) {
-    EXPECT_TRUE(PostRecord(service_->serviceWindow, WM_SVC_MANIFEST_DONE, 1,
+    EXPECT_TRUE(PostRecord(service_->GetServiceWindow(), WM_SVC_MANIFEST_DONE, 1,
                            std::make_unique<ModuleList>(list)));
     return probe_->WaitFor(WM_UI_MANIFEST_RESULT);
   }
@@ -59,7 +62,7 @@ class ServiceWindowTest : public EngineTest {
     report->downloaded = downloaded;
     report->total = total;
     report->name = name;
-    EXPECT_TRUE(PostRecord(service_->serviceWindow, WM_SVC_DOWNLOAD_PROGRESS, progressing,
+    EXPECT_TRUE(PostRecord(service_->GetServiceWindow(), WM_SVC_DOWNLOAD_PROGRESS, progressing,
                            std::move(report)));
     return probe_->WaitFor(WM_UI_DOWNLOAD_PROGRESS);
   }
@@ -67,7 +70,7 @@ class ServiceWindowTest : public EngineTest {
     auto report = std::make_unique<RawExtractProgress>();
     report->percent = extractedOne ? 100 : 0;
     report->name = name;
-    EXPECT_TRUE(PostRecord(service_->serviceWindow, WM_SVC_EXTRACT_PROGRESS, extractedOne,
+    EXPECT_TRUE(PostRecord(service_->GetServiceWindow(), WM_SVC_EXTRACT_PROGRESS, extractedOne,
                            std::move(report)));
     return probe_->WaitFor(WM_UI_EXTRACT_PROGRESS);
   }
@@ -76,21 +79,21 @@ class ServiceWindowTest : public EngineTest {
 };
 
 TEST_F(ServiceWindowTest, IsAHiddenWindowOfItsOwnClass) {
-  ASSERT_NE(service_->serviceWindow, nullptr);
+  ASSERT_NE(service_->GetServiceWindow(), nullptr);
   wchar_t className[64] = {};
-  GetClassNameW(service_->serviceWindow, className, 64);
+  GetClassNameW(service_->GetServiceWindow(), className, 64);
   EXPECT_STREQ(className, L"InstallServiceMsgWndClass");
-  EXPECT_FALSE(IsWindowVisible(service_->serviceWindow));
-  EXPECT_EQ(GetWindowThreadProcessId(service_->serviceWindow, nullptr), GetCurrentThreadId());
+  EXPECT_FALSE(IsWindowVisible(service_->GetServiceWindow()));
+  EXPECT_EQ(GetWindowThreadProcessId(service_->GetServiceWindow(), nullptr), GetCurrentThreadId());
   // A second service registers the class again without harm and gets its own window.
   auto second = StartService();
-  EXPECT_NE(second->serviceWindow, nullptr);
-  EXPECT_NE(second->serviceWindow, service_->serviceWindow);
+  EXPECT_NE(second->GetServiceWindow(), nullptr);
+  EXPECT_NE(second->GetServiceWindow(), service_->GetServiceWindow());
 }
 
 TEST_F(ServiceWindowTest, ManifestFailureIsForwarded) {
-  service_->modules = {Module(L"Kept", true)};
-  ASSERT_TRUE(PostMessageW(service_->serviceWindow, WM_SVC_MANIFEST_DONE, 0, 0));
+  InstallServiceTestAccess::Modules(*service_) = {Module(L"Kept", true)};
+  ASSERT_TRUE(PostMessageW(service_->GetServiceWindow(), WM_SVC_MANIFEST_DONE, 0, 0));
   UiMessage answer = probe_->WaitFor(WM_UI_MANIFEST_RESULT);
   EXPECT_EQ(answer.message, WM_UI_MANIFEST_RESULT);
   EXPECT_EQ(answer.wParam, 0u);
@@ -130,8 +133,8 @@ TEST_F(ServiceWindowTest, ManifestListReplacesModulesPreselectsAndExtendsTheKill
 }
 
 TEST_F(ServiceWindowTest, ComponentsOfEarlierInstallationsAreLockedAndSelected) {
-  service_->legacyComponents = {L"WallPaper", L"Fadeout", L"Dock"};
-  service_->previousComponents = {L"Widgets"};
+  InstallServiceTestAccess::LegacyComponents(*service_) = {L"WallPaper", L"Fadeout", L"Dock"};
+  InstallServiceTestAccess::PreviousComponents(*service_) = {L"Widgets"};
   DeliverManifest({Module(L"Fadeout", false), Module(L"Widgets", false), Module(L"Clock", false),
                    Module(L"WallPaper", false)});
   ModuleList modules = service_->GetModules();
@@ -144,7 +147,7 @@ TEST_F(ServiceWindowTest, ComponentsOfEarlierInstallationsAreLockedAndSelected) 
 
 TEST_F(ServiceWindowTest, InstallFolderReachesModulesBeforeAndAfterTheManifest) {
   service_->SetInstallDir(L"C:\\Nivora\\");
-  EXPECT_EQ(service_->installDir, L"C:\\Nivora");
+  EXPECT_EQ(service_->GetInstallDir(), L"C:\\Nivora");
   EXPECT_TRUE(service_->GetModules().empty());
   DeliverManifest({Module(L"Main", true), Module(L"Dock", false)});
   for (const ModuleRecord& m : service_->GetModules()) EXPECT_EQ(m.installFolder, L"C:\\Nivora");
@@ -152,7 +155,7 @@ TEST_F(ServiceWindowTest, InstallFolderReachesModulesBeforeAndAfterTheManifest) 
   service_->SetInstallDir(L"D:\\Other");
   for (const ModuleRecord& m : service_->GetModules()) EXPECT_EQ(m.installFolder, L"D:\\Other");
   service_->SetInstallDir(L"");
-  EXPECT_EQ(service_->installDir, L"D:\\Other");
+  EXPECT_EQ(service_->GetInstallDir(), L"D:\\Other");
   for (const ModuleRecord& m : service_->GetModules()) EXPECT_EQ(m.installFolder, L"D:\\Other");
 }
 
@@ -220,7 +223,7 @@ TEST_F(ServiceWindowTest, OnDownloadProgressFromAnotherThreadReachesTheMainWindo
   DeliverManifest({Module(L"A", true, 8 * kMB), Module(L"B", true, 8 * kMB)});
   // The download reports on its own thread; only a posted message comes back.
   UniqueHandle thread(reinterpret_cast<HANDLE>(
-      _beginthreadex(nullptr, 0, ReportHalfOfB, service_.get(), 0, nullptr)));
+      _beginthreadex(nullptr, 0, ReportHalfOfB, service_->GetServiceWindow(), 0, nullptr)));
   ASSERT_TRUE(thread);
   WaitForSingleObject(thread.Get(), INFINITE);
   UiMessage forwarded = probe_->WaitFor(WM_UI_DOWNLOAD_PROGRESS);
@@ -268,7 +271,8 @@ TEST_F(ServiceWindowTest, MigrationProgressAndTheEndAreForwarded) {
   record->total = 2;
   record->source = L"D:\\Old\\Theme1";
   record->destination = L"E:\\New";
-  ASSERT_TRUE(PostRecord(service_->serviceWindow, WM_SVC_MIGRATION_PROGRESS, 0, std::move(record)));
+  ASSERT_TRUE(
+      PostRecord(service_->GetServiceWindow(), WM_SVC_MIGRATION_PROGRESS, 0, std::move(record)));
   UiMessage migration = probe_->WaitFor(WM_UI_MIGRATION_PROGRESS);
   ASSERT_EQ(migration.message, WM_UI_MIGRATION_PROGRESS);
   EXPECT_EQ(migration.wParam, 0u);
@@ -279,7 +283,7 @@ TEST_F(ServiceWindowTest, MigrationProgressAndTheEndAreForwarded) {
   EXPECT_EQ(m.source, L"D:\\Old\\Theme1");
   EXPECT_EQ(m.destination, L"E:\\New");
 
-  ASSERT_TRUE(PostMessageW(service_->serviceWindow, WM_SVC_INSTALL_DONE, 0, 0));
+  ASSERT_TRUE(PostMessageW(service_->GetServiceWindow(), WM_SVC_INSTALL_DONE, 0, 0));
   UiMessage done = probe_->WaitFor(WM_UI_INSTALL_FINISHED);
   EXPECT_EQ(done.message, WM_UI_INSTALL_FINISHED);
   EXPECT_EQ(done.wParam, 0u);
@@ -293,9 +297,9 @@ TEST_F(ServiceWindowTest, EachReportGivesExactlyOneMessage) {
     report->name = L"A";
     report->downloaded = i;
     ASSERT_TRUE(
-        PostRecord(service_->serviceWindow, WM_SVC_DOWNLOAD_PROGRESS, 1, std::move(report)));
+        PostRecord(service_->GetServiceWindow(), WM_SVC_DOWNLOAD_PROGRESS, 1, std::move(report)));
   }
-  ASSERT_TRUE(PostMessageW(service_->serviceWindow, WM_APP + 5, 0, 0));  // not ours: ignored
+  ASSERT_TRUE(PostMessageW(service_->GetServiceWindow(), WM_APP + 5, 0, 0));  // not ours: ignored
   probe_->PumpPending();
   std::deque<UiMessage> received = probe_->TakeReceived();
   ASSERT_EQ(received.size(), 3u);

@@ -58,7 +58,7 @@ void FaultInstallTest::ExpectInstalledAsPacked(const std::string& package,
                                                const std::wstring& component) {
   const FileTree packed = FilesBelow(PackedContent(package) + L"\\" + component);
   ASSERT_FALSE(packed.empty()) << "make_fault_product.sh has not run";
-  const FileTree installed = FilesBelow(service_->installDir + L"\\" + component);
+  const FileTree installed = FilesBelow(service_->GetInstallDir() + L"\\" + component);
   for (const auto& entry : packed) {
     auto found = installed.find(entry.first);
     if (found == installed.end()) {

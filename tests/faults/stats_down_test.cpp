@@ -72,7 +72,7 @@ TEST_P(StatsDownTest, WizardFinishesNormally) {
   // The report went to the worker, which nobody waits for.
   EXPECT_TRUE(delivery.Queued().empty());
 
-  const std::wstring installDir = service_->installDir;
+  const std::wstring installDir = service_->GetInstallDir();
   ASSERT_FALSE(testprocs::CopyIdleProgram(installDir, L"Portal.exe").empty());
   ASSERT_TRUE(Click(L"btn_finished"));
   PumpFor(50);

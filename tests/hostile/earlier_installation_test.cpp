@@ -136,10 +136,10 @@ void WriteRecordsWithResourceFolder(InstallationRecords& records, Generation gen
 InstallFacts FactsOf(const InstallService& service, const std::wstring& resourceDir) {
   InstallFacts facts;
   facts.resourceDir = resourceDir;
-  facts.legacyFound = service.legacyFound;
-  facts.legacyProgramFolder = service.legacyProgramFolder;
-  facts.previousFound = service.previousFound;
-  facts.previousProgramFolder = service.previousEntry[kPreviousProgramFolder];
+  facts.legacyFound = service.IsLegacyFound();
+  facts.legacyProgramFolder = service.GetLegacyInfo().programFolder;
+  facts.previousFound = service.IsPreviousFound();
+  facts.previousProgramFolder = service.GetPreviousEntry()[kPreviousProgramFolder];
   return facts;
 }
 
@@ -184,15 +184,15 @@ class EarlierInstallationTest : public ::testing::Test {
     InstallService service;
     service.Init(nullptr, InstallMode::Online, nullptr, 0);
     // The program folder is real, so either generation is detected: the source is chosen.
-    EXPECT_TRUE(service.legacyFound || service.previousFound);
+    EXPECT_TRUE(service.IsLegacyFound() || service.IsPreviousFound());
     service.SetResourceDir(root_ + L"\\NewResources");
-    CreateFolderTree(service.resourceDir);
+    CreateFolderTree(service.GetResourceDir());
     const std::wstring source = MigrationSource(service);
     if (source != expected) {
       ADD_FAILURE() << "the migration would move the content of " << testing::PrintToString(source);
       return source;
     }
-    if (!source.empty()) MigrateResourceFolder(source, service.resourceDir, nullptr);
+    if (!source.empty()) MigrateResourceFolder(source, service.GetResourceDir(), nullptr);
     return source;
   }
 

@@ -134,13 +134,34 @@ TEST_F(HttpDownloadTest, ErrorStatusKeepsThePageOutOfTheFile) {
   }
 }
 
-TEST_F(HttpDownloadTest, RedirectToA404PageStoresThePage) {
-  // The redirect's status is the one taken, so the page counts as the download.
+TEST_F(HttpDownloadTest, RedirectToA404PageFailsLikeThePage) {
+  // The final response's status counts: the page is neither the file nor its start.
   std::string errorText;
   EXPECT_EQ(Download(FaultUrl(L"redirect", L"/_fault/status=404,page=not%20here/pkg.bin"), &errorText),
-            nivora::kDownloadComplete);
+            nivora::kDownloadFailed);
+  EXPECT_EQ(errorText, "httpcode:404, CURLcode:0,not here");
+  EXPECT_FALSE(Exists(target_));
+  EXPECT_EQ(FileText(partial_), "");
+}
+
+TEST_F(HttpDownloadTest, FailedRenameKeepsTheWholePartialFileForTheNextAttempt) {
+  ASSERT_TRUE(testserver::PutFile(L"rename.bin", kPackage));
+  // A folder in the file's place: the final rename cannot replace it.
+  ASSERT_TRUE(nivora::CreateFolderTree(target_ + L"\\in the way"));
+  std::string errorText;
+  EXPECT_EQ(Download(Url(L"/rename.bin"), &errorText), nivora::kDownloadFailed);
+  EXPECT_EQ(errorText, "can't rename file");
+  EXPECT_EQ(FileText(partial_), kPackage);
+
+  // The next attempt finds the partial file whole (416) and only renames it.
+  ASSERT_TRUE(nivora::DeletePath(target_));
+  EXPECT_EQ(Download(Url(L"/rename.bin"), &errorText), nivora::kDownloadComplete);
   EXPECT_EQ(errorText, "");
-  EXPECT_EQ(FileText(target_), "not here");
+  EXPECT_EQ(FileText(target_), kPackage);
+  EXPECT_FALSE(Exists(partial_));
+  auto requests = testserver::RecordedRequestsTo("/rename.bin");
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].Header("Range"), "bytes=" + std::to_string(kPackage.size()) + "-");
 }
 
 TEST_F(HttpDownloadTest, NoContentLengthCompletesWithoutProgress) {

@@ -45,9 +45,10 @@ TEST_F(HttpRequestsTest, GetAnswersBodyOrErrorText) {
        "", std::string("httpcode:404, CURLcode:0,") + kPage},
       {"500 with empty page", FaultUrl(L"status=500,page=", L"/file.bin"), false, "",
        "httpcode:500, CURLcode:0,"},
-      // The redirect's own status is the one taken, so the 404 page is the body.
+      // The final response's status counts: the page is no body.
       {"redirect to a 404 page",
-       FaultUrl(L"redirect", L"/_fault/status=404,page=gone%20away/x"), true, kPage, ""},
+       FaultUrl(L"redirect", L"/_fault/status=404,page=gone%20away/x"), false, "",
+       std::string("httpcode:404, CURLcode:0,") + kPage},
       {"connection dropped", FaultUrl(L"drop=1000", L"/file.bin"), false, kFile.substr(0, 1000),
        "httpcode:200, CURLcode:18,"},
       {"nobody listening", UnusedLoopbackUrl(L"/file.bin"), false, "", "httpcode:0, CURLcode:7,"},

@@ -99,6 +99,29 @@ TEST_F(InstallRetryTest, ExtractionFailureExtractsEveryModuleAgainFromKeptPackag
   EXPECT_TRUE(Exists(InstallDir() + L"\\Dock\\dock.ini"));
 }
 
+TEST_F(InstallRetryTest, PackageOfTheRightSizeThatDoesNotUnpackIsFetchedAgain) {
+  // No md5 and the announced size: only the extraction finds the package broken, and
+  // a kept one would fail the same way on every retry.
+  Json::Value product = Product();
+  product[1]["downLoadUrl"] = Address("swap/wallpaper.7z");
+  product[1].removeMember("md5");
+  const std::wstring good = ServedFile("packages/wallpaper.7z");
+  ASSERT_TRUE(WriteFileBytes(ServedFile("swap/wallpaper.7z"),
+                             Bytes(static_cast<size_t>(FileSizeOf(good)), 'x')));
+  LoadManifest(product);
+
+  Attempt first = RunAttempt();
+  ASSERT_EQ(first.end, Attempt::End::ExtractFailed);
+  EXPECT_EQ(first.failedName, L"WallPaper");
+  EXPECT_FALSE(Exists(ModuleOf(L"WallPaper").packageFile));
+
+  ServeCopy("swap/wallpaper.7z", good);
+  Attempt second = RunAttempt();
+  ASSERT_EQ(second.end, Attempt::End::Finished);
+  EXPECT_EQ(second.Gets(), (Paths{"swap/wallpaper.7z"}));
+  EXPECT_TRUE(Exists(InstallDir() + L"\\WallPaper\\wallpaper.ini"));
+}
+
 TEST_F(InstallRetryTest, UnannouncedSizeDownloadsAgainOnEveryAttempt) {
   // Alpha's HEAD announces no length; Beta fails the first time.
   server_.SetRules(R"({"/install/packages/alpha.7z": {"chunked": true},
@@ -191,7 +214,7 @@ TEST_F(InstallRetryTest, ComponentConfigFileIsWrittenByTheFirstAttemptOnly) {
   ASSERT_TRUE(service_->RequestManifest());
   ASSERT_EQ(probe_->WaitFor(WM_UI_MANIFEST_RESULT).wParam, 1u);
   probe_->TakeReceived();
-  ASSERT_EQ(service_->rawManifest, BytesOf(manifestText_));
+  ASSERT_EQ(service_->GetRawManifest(), BytesOf(manifestText_));
   for (const wchar_t* name : {L"Alpha", L"Beta", L"Gamma"}) Select(name);
 
   Attempt second = RunAttempt();

@@ -58,11 +58,9 @@ TEST(MigrationSource, IsAnAbsoluteEarlierFolderOtherThanTheNewOne) {
   };
   for (const Case& c : cases) {
     InstallService service;
-    service.resourceDir = now;
-    service.legacyFound = c.legacyFound;
-    service.legacyResourceFolder = c.legacyFolder;
-    service.previousFound = c.previousFound;
-    service.previousEntry[kPreviousResourceFolder] = c.previousFolder;
+    service.SetResourceDir(now);
+    InstallServiceTestAccess::SetEarlierResourceFolders(service, c.legacyFound, c.legacyFolder,
+                                                        c.previousFound, c.previousFolder);
     EXPECT_EQ(MigrationSource(service), c.source) << c.what;
   }
 }
@@ -79,7 +77,7 @@ TEST_F(ResourceMigrationTest, FileWhoseCopyFailsStaysInTheOldFolder) {
   ASSERT_TRUE(CreateFolderTree(now + L"\\blocked.txt"));
 
   auto service = StartService();
-  MigrateResourceFolder(old, now, service->serviceWindow);
+  MigrateResourceFolder(old, now, service->GetServiceWindow());
   probe_->PumpPending();
   std::deque<UiMessage> received = probe_->TakeReceived();
 
@@ -114,7 +112,7 @@ TEST_F(ResourceMigrationTest, SubfolderOfAnExistingNameIsMergedWithoutLosingAFil
   ASSERT_TRUE(CreateFolderTree(now + L"\\one\\blocked.png"));
 
   auto service = StartService();
-  MigrateResourceFolder(old, now, service->serviceWindow);
+  MigrateResourceFolder(old, now, service->GetServiceWindow());
   probe_->PumpPending();
   std::deque<UiMessage> received = probe_->TakeReceived();
   ASSERT_EQ(received.size(), 1u);

@@ -1,5 +1,5 @@
 // The folder rows: the pickers with their leaf-folder rule, the checks with their warnings,
-// and the licence tick that shares the install button with the install folder check.
+// and the licence tick that, with the install folder check, decides the install button.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -104,7 +104,7 @@ TEST_F(FolderPickTest, PickedFoldersGetTheirLeafFolder) {
   EXPECT_EQ(answerer_->Unexpected(), 0);
 }
 
-TEST_F(FolderRowTest, LicenceTickAndFolderCheckEachDecideTheInstallButton) {
+TEST_F(FolderRowTest, InstallButtonNeedsTheTickAndAUsableFolder) {
   ServeManifest(TestManifest());
   StartWizard();
   ASSERT_TRUE(WaitForModulePage());
@@ -120,7 +120,7 @@ TEST_F(FolderRowTest, LicenceTickAndFolderCheckEachDecideTheInstallButton) {
   answerer_->ThenPick(testenv::ScratchFolder());
   ASSERT_TRUE(Click(L"select_dir_button"));
   EXPECT_EQ(InstallFolderBox(), testenv::ScratchFolder() + L"\\Nivora");
-  EXPECT_TRUE(Enabled(L"btn_next_to_choose_res_directory")) << "the folder check ran last";
+  EXPECT_FALSE(Enabled(L"btn_next_to_choose_res_directory")) << "a usable folder is not the tick";
 
   ASSERT_TRUE(Click(L"reback_tab11"));
   ASSERT_TRUE(Click(L"check_read_info"));
@@ -129,15 +129,33 @@ TEST_F(FolderRowTest, LicenceTickAndFolderCheckEachDecideTheInstallButton) {
   EXPECT_FALSE(Enabled(L"btn_next_to_choose_res_directory"));
 }
 
+TEST_F(FolderRowTest, EarlierInstallationInAFolderWeMustNotOwnIsNotProposed) {
+  wchar_t windows[MAX_PATH] = {};
+  ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+  const std::wstring cases[] = {windows, std::wstring(windows) + L"\\system32"};
+  for (const std::wstring& folder : cases) {
+    SCOPED_TRACE(nivora::WideToUtf8(folder));
+    records_->SetUninstallValue(L"DisplayVersion", L"2.0.1");
+    records_->SetUninstallValue(L"InstallLocation", folder);
+    ServeManifest(TestManifest());
+    StartWizard();
+    ASSERT_TRUE(WaitForModulePage());
+    EXPECT_TRUE(service_->IsPreviousFound());
+    EXPECT_EQ(InstallFolderBox(), DefaultInstallFolder());
+    EXPECT_EQ(ResourceFolderBox(), DefaultResourceFolderPath());
+    dlg_->DestroyWindow();
+  }
+}
+
 TEST_F(FolderRowTest, AutostartTickGoesToTheService) {
   ServeManifest(TestManifest());
   StartWizard();
   ASSERT_TRUE(WaitForModulePage());
-  EXPECT_TRUE(service_->autoStart);
+  EXPECT_TRUE(service_->IsAutoStart());
   ASSERT_TRUE(Click(L"check_first_boot"));
-  EXPECT_FALSE(service_->autoStart);
+  EXPECT_FALSE(service_->IsAutoStart());
   ASSERT_TRUE(Click(L"check_first_boot"));
-  EXPECT_TRUE(service_->autoStart);
+  EXPECT_TRUE(service_->IsAutoStart());
 }
 
 class SmallDriveTest : public FolderRowTest {
@@ -167,7 +185,7 @@ TEST_F(SmallDriveTest, TooSmallDriveOpensTheFolderRowWithTheNeededSize) {
   ServeManifest(TestManifest(choices));
   StartWizard();
   ASSERT_TRUE(WaitForModulePage());
-  ASSERT_TRUE(service_->previousFound);
+  ASSERT_TRUE(service_->IsPreviousFound());
   EXPECT_EQ(InstallFolderBox(), program);
 
   EXPECT_EQ(ConfigPage(), 1) << "the folder row opens by itself";
@@ -176,6 +194,12 @@ TEST_F(SmallDriveTest, TooSmallDriveOpensTheFolderRowWithTheNeededSize) {
   EXPECT_EQ(TextOf(L"text_choose_install_directory_warning"), L"空间不足，至少需要5.00MB！");
   EXPECT_FALSE(Enabled(L"btn_next_to_choose_res_directory"));
   Screenshot(L"page1_small_drive_warning");
+  // The tick does not pass over the failed check.
+  ASSERT_TRUE(Click(L"reback_tab11"));
+  ASSERT_TRUE(Click(L"check_read_info"));
+  ASSERT_TRUE(Click(L"check_read_info"));
+  EXPECT_FALSE(Enabled(L"btn_next_to_choose_res_directory"));
+  ASSERT_TRUE(Click(L"customize"));
 
   EXPECT_TRUE(Visible(L"text_choose_res_directory_warning"));
   EXPECT_EQ(TextOf(L"text_choose_res_directory_warning"), L"空间不足，至少需要1.00GB！");

@@ -213,6 +213,22 @@ TEST_F(InstallPageTest, RetryAfterADownloadFailureCompletesTheInstall) {
   EXPECT_TRUE(Visible(L"animate_install_finished"));
 }
 
+// A system that refuses new threads (out of memory or handles).
+HANDLE RefuseThread(unsigned(__stdcall*)(void*), void*) { return nullptr; }
+
+TEST_F(InstallPageTest, InstallThreadThatCannotStartAsksTheDownloadQuestion) {
+  ServeManifest(TestManifest());
+  StartWizard();
+  ASSERT_TRUE(WaitForModulePage());
+  service_->SetThreadStarterForTesting(RefuseThread);
+  answerer_->Then(Answer::kContinue, [&] { service_->SetThreadStarterForTesting(nullptr); });
+  ASSERT_TRUE(Click(L"btn_next_to_choose_res_directory"));
+  ASSERT_TRUE(Click(L"next1"));
+  ASSERT_TRUE(WaitForCompletePage()) << "the wizard waits for ever";
+  ASSERT_EQ(answerer_->Asked().size(), 1u);
+  EXPECT_EQ(answerer_->Asked()[0].text, kDownloadFailed);
+}
+
 struct LeaveCase {
   const char* name;
   bool finish;  // the finish button, else the window's close
@@ -225,7 +241,7 @@ TEST_P(CompletePageTest, LeavingLaunchesOnlyThroughTheFinishButton) {
   StartWizard();
   StartInstalling();
   ASSERT_TRUE(WaitForCompletePage());
-  const std::wstring installDir = service_->installDir;
+  const std::wstring installDir = service_->GetInstallDir();
   DeleteFileW((installDir + L"\\started.txt").c_str());
   ASSERT_FALSE(testprocs::CopyIdleProgram(installDir, L"Portal.exe").empty());
 

@@ -15,7 +15,7 @@ using namespace SOUI;
 using ModulePageTest = WizardTest;
 
 const nivora::ModuleRecord* Module(const nivora::InstallService& service, const wchar_t* appPath) {
-  for (const nivora::ModuleRecord& module : service.modules) {
+  for (const nivora::ModuleRecord& module : service.GetModules()) {
     if (module.appPath == appPath) return &module;
   }
   return nullptr;

@@ -88,6 +88,19 @@ TEST_F(StartPageTest, RetryAfterAFailureReachesTheModulePage) {
   EXPECT_EQ(testserver::RecordedRequestsTo(kManifestPath).size() - before, 2u);
 }
 
+// A system that refuses new threads (out of memory or handles).
+HANDLE RefuseThread(unsigned(__stdcall*)(void*), void*) { return nullptr; }
+
+TEST_F(StartPageTest, ManifestThreadThatCannotStartAsksTheConnectionQuestion) {
+  ASSERT_TRUE(testserver::SetRules(R"({"/install/widgets_config.nivo": {"status": 503}})"));
+  answerer_->Then(Answer::kContinue, [&] { service_->SetThreadStarterForTesting(RefuseThread); });
+  answerer_->Then(Answer::kExit);
+  StartWizard();
+  ASSERT_TRUE(PumpUntil([&] { return WizardEnded(); })) << "the wizard waits for ever";
+  ASSERT_EQ(answerer_->Asked().size(), 2u);
+  for (const AskedBox& asked : answerer_->Asked()) EXPECT_EQ(asked.text, kConnectionQuestion);
+}
+
 TEST_F(StartPageTest, ClosingBeforeTheLastPageAsksFirst) {
   ServeManifest(TestManifest());
   StartWizard();

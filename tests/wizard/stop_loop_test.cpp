@@ -54,7 +54,7 @@ TEST_F(StopLoopTest, AsksAgainWhileAProductProcessKeepsRunning) {
   for (const AskedBox& asked : answerer_->Asked()) EXPECT_EQ(asked.text, kRunningQuestion);
   EXPECT_TRUE(WizardEnded()) << "declining ends the installer";
   EXPECT_EQ(Page(), nivora::kPageResourceFolder) << "nothing was installed";
-  EXPECT_TRUE(service_->installDir.empty());
+  EXPECT_TRUE(service_->GetInstallDir().empty());
 }
 
 TEST_F(StopLoopTest, StopsTheRunningProductAndStartsTheInstall) {
@@ -73,7 +73,7 @@ TEST_F(StopLoopTest, StopsTheRunningProductAndStartsTheInstall) {
   EXPECT_TRUE(running.WaitForExit(exitCode));
   EXPECT_EQ(exitCode, 0u) << "terminated by the stop loop";
   EXPECT_EQ(Page(), nivora::kPageInstall);
-  EXPECT_EQ(service_->installDir, program_);
+  EXPECT_EQ(service_->GetInstallDir(), program_);
   // Let the install end before the next test reads the product's records.
   ASSERT_TRUE(PumpUntil([&] { return Page() == nivora::kPageComplete || !dlg_->IsWindow(); }));
   EXPECT_EQ(Page(), nivora::kPageComplete);
