@@ -39,7 +39,7 @@ BOOL CMainDlg::OnInitDialog(HWND, LPARAM) {
   if ((service_.legacyFound || service_.previousFound) && installButton_ != nullptr) {
     installButton_->SetWindowText(kUpgradeText);
   }
-  SetTimer(kMinStartPageTimer, kMinStartPageMs);
+  SetTimer(kMinStartPageTimer, minStartPageMs);
   service_.RequestManifest();
   return 0;
 }
