@@ -41,3 +41,20 @@ set_target_properties(deps::sodium PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${NIVORA_DEPS_PREFIX}/include
   INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC
   INTERFACE_LINK_LIBRARIES advapi32)
+
+# nivora_require_program(VAR NAME PACKAGE package [PATHS folder...])
+#   Finds a program that the build or the tests run and keeps its path in VAR. Without it
+#   the configure stops and names the Debian package that brings it (tools/setup.sh installs
+#   them all), rather than leaving out what needs it. Searched on every configure, so a
+#   program removed since the last one is noticed.
+function(nivora_require_program var name)
+  cmake_parse_arguments(P "" "PACKAGE" "PATHS" ${ARGN})
+  unset(nivora_required_program CACHE)
+  find_program(nivora_required_program ${name} PATHS ${P_PATHS} NO_CMAKE_FIND_ROOT_PATH)
+  set(found ${nivora_required_program})
+  unset(nivora_required_program CACHE)
+  if(NOT found)
+    message(FATAL_ERROR "${name} not found: install the Debian package ${P_PACKAGE} (tools/setup.sh installs everything)")
+  endif()
+  set(${var} ${found} CACHE INTERNAL "Path of ${name}")
+endfunction()

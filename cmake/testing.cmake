@@ -4,8 +4,13 @@
 # and links them only.
 enable_testing()
 set(NIVORA_RUN_TESTS OFF)
-if(NIVORA_BUILD_TESTS AND NIVORA_TRIPLE STREQUAL "x86_64-w64-mingw32" AND NIVORA_WINE64)
+if(NIVORA_BUILD_TESTS AND NIVORA_TRIPLE STREQUAL "x86_64-w64-mingw32")
   set(NIVORA_RUN_TESTS ON)
+  # What every run needs besides Python (samples/): Wine and the private X display.
+  if(NOT NIVORA_WINE64)
+    message(FATAL_ERROR "wine64 not found: install the Debian package wine64 (tools/setup.sh installs everything)")
+  endif()
+  nivora_require_program(NIVORA_XVFB Xvfb PACKAGE xvfb)
 endif()
 if(NIVORA_BUILD_TESTS)
   find_package(GTest REQUIRED CONFIG)
@@ -54,6 +59,10 @@ function(nivora_add_test name)
   endif()
   add_test(NAME ${name}
            COMMAND ${NIVORA_HARNESS}/run-test.sh ${NIVORA_TEST_SESSION} ${args} -- $<TARGET_FILE:${name}>)
+  # A program whose tests all passed but some skipped shows as skipped, with the harness's
+  # list of the skipped tests and their reasons (tests/harness/read_report.py prints the
+  # mark only when nothing failed, so a skip never hides a failure).
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_session TIMEOUT ${T_TIMEOUT}
-                       ENVIRONMENT "NIVORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};NIVORA_BINARY_DIR=${CMAKE_BINARY_DIR}")
+                       ENVIRONMENT "NIVORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};NIVORA_BINARY_DIR=${CMAKE_BINARY_DIR}"
+                       SKIP_REGULAR_EXPRESSION "run-test\\.sh: \\[  SKIPPED \\]")
 endfunction()

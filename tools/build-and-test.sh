@@ -10,4 +10,4 @@ tools/build.sh x86_64-w64-mingw32 i686-w64-mingw32
 tools/check-imports.sh build/x86_64-w64-mingw32/app/installer.exe build/i686-w64-mingw32/app/installer.exe
 echo "setup and build took $((SECONDS - t0)) s"
 cd build/x86_64-w64-mingw32
-ctest --output-on-failure --timeout 900
+ctest --output-on-failure --timeout 900 --no-tests=error

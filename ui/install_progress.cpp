@@ -28,9 +28,6 @@ const Slogans kSlogans[4] = {
     {L"动态交互壁纸", L"海量资源搜罗其中", L"漏番什么的完全不存在的"},
 };
 
-// The slide shown; kept for the whole process (a retry or a new slideshow goes on from it).
-int slideIndex = 0;
-
 const wchar_t kMigrationText[] = L"正在迁移资源文件...";
 const wchar_t kDownloadText[] = L"正在下载文件...";
 const wchar_t kExtractText[] = L"正在解压文件...";
@@ -54,19 +51,19 @@ void SetTextOf(SHostWnd& host, const wchar_t* name, const wchar_t* text) {
 }  // namespace
 
 void CMainDlg::StartSlideshow() {
-  SetTimer(kSlideshowTimer, kSlideshowMs);
+  SetTimer(kSlideshowTimer, slideshowMs);
   PlayAnimation(installAnimations_[0], true);
 }
 
 void CMainDlg::OnSlideshowTick() {
-  slideIndex = (slideIndex + 1) % 4;
-  const Slogans& row = kSlogans[slideIndex];
+  slideIndex_ = (slideIndex_ + 1) % 4;
+  const Slogans& row = kSlogans[slideIndex_];
   SetTextOf(*this, L"title", row.title);
   SetTextOf(*this, L"textline1", row.line1);
   SetTextOf(*this, L"textline2", row.line2);
-  const int previous = slideIndex == 0 ? 3 : slideIndex - 1;
+  const int previous = slideIndex_ == 0 ? 3 : slideIndex_ - 1;
   PlayAnimation(installAnimations_[previous], false);
-  PlayAnimation(installAnimations_[slideIndex], true);
+  PlayAnimation(installAnimations_[slideIndex_], true);
 }
 
 void CMainDlg::StopSlideshow() {

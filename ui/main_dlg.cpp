@@ -40,7 +40,7 @@ BOOL CMainDlg::OnInitDialog(HWND, LPARAM) {
   if ((service_.IsLegacyFound() || service_.IsPreviousFound()) && installButton_ != nullptr) {
     installButton_->SetWindowText(kUpgradeText);
   }
-  SetTimer(kMinStartPageTimer, kMinStartPageMs);
+  SetTimer(kMinStartPageTimer, minStartPageMs);
   RequestManifest();
   return 0;
 }

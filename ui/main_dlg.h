@@ -64,6 +64,13 @@ class CMainDlg : public SOUI::SHostWnd {
   bool minTimeElapsed = false;  // the start page has been up for its minimum time
   bool manifestReady = false;   // the service reported a module list
 
+  // Periods of the two timers, set before WM_INITDIALOG. Tests stretch them beyond any
+  // test's length and send WM_TIMER themselves, so no check races a clock.
+  UINT minStartPageMs = kMinStartPageMs;
+  UINT slideshowMs = kSlideshowMs;
+  // The slide shown on the install page, 0..3.
+  int SlideIndex() const { return slideIndex_; }
+
  private:
   // --- start page and page flow (main_dlg.cpp) ---
   BOOL OnInitDialog(HWND focus, LPARAM initParam);
@@ -135,6 +142,9 @@ class CMainDlg : public SOUI::SHostWnd {
   InstallService& service_;
   bool installFolderUsable_ = false;  // the last install folder check passed
   bool installStarted_ = false;       // 立刻安装 was acted on
+  // Kept for the window's life: a retry goes on from the slide shown (the installer has
+  // one main window, so this is the process's slideshow).
+  int slideIndex_ = 0;
 };
 
 }  // namespace nivora

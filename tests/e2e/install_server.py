@@ -3,34 +3,17 @@ tools/server/serve-sample.sh, install reports taken by its collector."""
 
 import json
 import os
-import socket
 import subprocess
+import sys
 
-
-def _port_free(port):
-    with socket.socket() as s:
-        try:
-            s.bind(("127.0.0.1", port))
-        except OSError:
-            return False
-    return True
-
-
-def free_port_pair():
-    """A loopback port p with p + 1 free as well (the report collector's)."""
-    for _ in range(50):
-        with socket.socket() as s:
-            s.bind(("127.0.0.1", 0))
-            port = s.getsockname()[1]
-        if port < 65534 and _port_free(port + 1):
-            return port
-    raise RuntimeError("no free pair of loopback ports")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from loopback_ports import free_port_pair, port_free  # noqa: E402  (shared with tests/sample)
 
 
 def require_free_ports(*ports):
     """Fails clearly when a fixed port is taken (by another run, say)."""
     for port in ports:
-        if not _port_free(port):
+        if not port_free(port):
             raise RuntimeError("loopback port %d is taken; stop what listens there and run again" % port)
 
 

@@ -178,8 +178,13 @@ class WizardDriver:
                     if window not in boxes:
                         boxes.add(window)
                         x, y, _, _ = self.display.window_geometry(window)
-                        time.sleep(0.5)
-                        self.save_box_shot(self.capture(), MessageBox(window, x, y, None), "box")
+                        shot = self.capture()
+                        for _ in range(50):  # until its first paint, if the box stays that long
+                            if self.screen.box_painted(shot, (x, y)):
+                                break
+                            time.sleep(0.1)
+                            shot = self.capture()
+                        self.save_box_shot(shot, MessageBox(window, x, y, None), "box")
                 windows = self.display.windows_named(MAIN_TITLE)
                 if windows:
                     self.origin = self.display.window_geometry(windows[0])[:2]  # it may have been dragged
@@ -226,10 +231,19 @@ class WizardDriver:
             time.sleep(0.5)
         if picker is None:
             raise WizardError("no folder picker appeared (%s)" % self.save_screen("no-picker"))
-        time.sleep(1)  # its tree is filled
-        self.log("folder picker %#x: choose %s" % (picker, name))
-        self.display.type_text(name)
-        time.sleep(1)
+        # The picker fills its tree before it is shown; once its picture has settled it
+        # takes keys. The type-ahead's selection then shows as a change of that picture.
+        area = self.display.window_geometry(picker)
+        try:
+            before = self.display.wait_settled(area, deadline)
+            self.log("folder picker %#x: choose %s" % (picker, name))
+            self.display.type_text(name)
+            while self.display.wait_settled(area, deadline).pixels == before.pixels:
+                if time.monotonic() > deadline:
+                    raise RuntimeError("typing %r selected nothing" % name)
+                time.sleep(0.1)
+        except RuntimeError as error:
+            raise WizardError("folder picker: %s (%s)" % (error, self.save_screen("picker")))
         self.save_screen("picker")
         self.display.key("Return")
         while picker in self.display.visible_windows():
@@ -245,8 +259,10 @@ class WizardDriver:
             windows = self.display.windows_named(BOX_TITLE)
             if windows:
                 x, y, _, _ = self.display.window_geometry(windows[0])
-                time.sleep(0.5)  # its first paint
                 shot = self.capture()
+                if not self.screen.box_painted(shot, (x, y)):  # not painted yet
+                    time.sleep(0.1)
+                    continue
                 box = MessageBox(windows[0], x, y, self.screen.box_kind(shot, (x, y)))
                 self.log("message box (%s) at %d,%d" % (box.kind, x, y))
                 self.save_box_shot(shot, box, "box-%s" % box.kind)

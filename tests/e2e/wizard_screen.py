@@ -122,6 +122,17 @@ class WizardScreen:
         x, y = origin[0] + item.left + ITEM_MARGIN + 5, origin[1] + item.top + ITEM_MARGIN + 23
         return Rect(x, y, x + 24, y + 24)
 
+    def box_painted(self, shot, origin):
+        """Whether the message box at origin shows the buttons of one of its kinds (a box
+        that has just appeared may not have painted yet)."""
+        def score(name):
+            element = self.box.element(name)
+            return max(similarity(shot, self.box_rect(name, origin), picture)
+                       for picture in self.skins.states(element.skin))
+
+        question = min(score("page_okcancle_btn_ok"), score("page_okcancle_btn_cancle"))
+        return max(question, score("page_ok_btn_ok")) >= MATCH
+
     def box_kind(self, shot, origin):
         """"question" (退出 and 继续安装) or "notice" (确定) for a message box at origin."""
         def score(name):

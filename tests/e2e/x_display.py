@@ -111,10 +111,45 @@ class XDisplay:
             values[key] = int(value) if value.lstrip("-").isdigit() else value
         return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
 
-    def click(self, x, y):
+    def click(self, x, y, timeout=30):
+        """Moves the pointer to x, y, waits until the window under it has shown the pointer's
+        arrival (hover), and presses there."""
         self.run("xdotool", "mousemove", str(x), str(y))
-        time.sleep(0.3)  # the window sees the pointer arrive (hover) before the press
+        self.wait_pointer_shown(x, y, timeout)
         self.run("xdotool", "click", "1")
+
+    def pointer(self):
+        values = dict(line.partition("=")[::2] for line in
+                      self.run("xdotool", "getmouselocation", "--shell").splitlines())
+        return int(values["X"]), int(values["Y"])
+
+    def wait_pointer_shown(self, x, y, timeout=30, radius=40):
+        """Until the pointer is at x, y and the screen around it has settled: two pictures
+        in a row alike (a hover paint comes between them otherwise). Over an animation the
+        picture never settles; there the press goes ahead after a few pictures."""
+        deadline = time.monotonic() + timeout
+        while self.pointer() != (x, y):
+            if time.monotonic() > deadline:
+                raise RuntimeError("the pointer did not reach %d,%d" % (x, y))
+            time.sleep(0.05)
+        self.wait_settled((x - radius, y - radius, 2 * radius, 2 * radius), deadline, pictures=8)
+
+    def wait_settled(self, rect, deadline, pictures=None):
+        """The picture of rect (x, y, width, height) once two captures in a row agree. Past
+        the deadline (or after that many pictures, when given) the last picture, or an
+        error when no count was given."""
+        last = None
+        taken = 0
+        while True:
+            part = self.capture().crop(*rect)
+            taken += 1
+            if last is not None and part.pixels == last.pixels:
+                return part
+            if pictures is not None and taken >= pictures:
+                return part
+            if time.monotonic() > deadline:
+                raise RuntimeError("the screen at %s kept changing" % (rect,))
+            last = part
 
     def type_text(self, text):
         self.run("xdotool", "type", "--delay", "30", text)

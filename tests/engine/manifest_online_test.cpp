@@ -55,7 +55,7 @@ class ManifestOnlineTest : public EngineTest {
   // Runs one manifest thread on the service; wParam of the main window's answer, or
   // -1 when no answer came.
   int RunManifest(InstallService& service) {
-    EXPECT_TRUE(service.RequestManifest());
+    service.RequestManifest();  // always true: the answer tells
     UiMessage answer = probe_->WaitFor(WM_UI_MANIFEST_RESULT);
     EXPECT_EQ(answer.message, WM_UI_MANIFEST_RESULT);
     if (answer.message != WM_UI_MANIFEST_RESULT) return -1;

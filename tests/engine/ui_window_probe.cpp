@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/service_messages.h"
+#include "support/message_pump.h"
 
 namespace nivora {
 namespace {
@@ -64,13 +65,7 @@ void UiWindowProbe::Keep(UINT message, WPARAM wParam, LPARAM lParam) {
   received_.push_back(std::move(kept));
 }
 
-void UiWindowProbe::PumpPending() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
+void UiWindowProbe::PumpPending() { testenv::PumpPending(); }
 
 bool UiWindowProbe::WaitUntil(const std::function<bool(const UiMessage&)>& ends) {
   guardExpired_ = false;

@@ -15,6 +15,7 @@
 #include "engine/service_messages.h"
 #include "fault_install_fixture.h"
 #include "support/scoped_variable.h"
+#include "support/prerequisite.h"
 #include "support/test_env.h"
 #include "system/disk_space.h"
 #include "system/folder_checks.h"
@@ -41,7 +42,7 @@ class DiskFaultTest : public FaultInstallTest {
     FaultInstallTest::SetUp();
     if (HasFatalFailure()) return;
     const std::string marker = SmallDriveMarker();
-    if (marker.size() != 2 || marker[1] != ':') GTEST_SKIP() << "SKIPPED: no small drive: " << marker;
+    if (marker.size() != 2 || marker[1] != ':') SKIP_WITHOUT_PREREQUISITE("no small drive: " << marker);
     drive_ = Utf8ToWide(marker);
   }
   void TearDown() override {

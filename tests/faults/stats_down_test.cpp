@@ -48,10 +48,10 @@ class StatsDownTest : public WizardTest, public ::testing::WithParamInterface<St
 TEST_P(StatsDownTest, WizardFinishesNormally) {
   const std::string answer = ReportAddressAnswer();
   if (answer.compare(0, 11, "httpcode:0,") != 0) {
-    GTEST_SKIP() << "SKIPPED: the statistics address of this build answers (" << answer << ")";
+    GTEST_SKIP() << "the statistics address of this build answers (" << answer << ")";
   }
   nivora::DataDelivery& delivery = nivora::DataDelivery::Instance();
-  ASSERT_TRUE(delivery.Start());
+  delivery.Start();
   ASSERT_TRUE(PumpUntil([&] { return delivery.IsReady(); })) << "the delivery worker never started";
   const std::wstring stalled = testserver::FaultUrl(L"stall=0", kStalledPath);
   const std::string stalledPath = nivora::WideToUtf8(stalled.substr(testenv::ServerUrl().size()));

@@ -5,6 +5,7 @@
 #define NIVORA_TESTS_FUZZ_KIT_OVER_UI_FILES_H
 
 #include "kit/souistd.h"
+#include "support/kit_start.h"
 #include "ui_file_provider.h"
 
 namespace nivora {
@@ -13,7 +14,6 @@ namespace fuzz {
 class KitOverUiFiles {
  public:
   KitOverUiFiles();
-  ~KitOverUiFiles();
   KitOverUiFiles(const KitOverUiFiles&) = delete;
   KitOverUiFiles& operator=(const KitOverUiFiles&) = delete;
 
@@ -22,9 +22,7 @@ class KitOverUiFiles {
   UiFileProvider& Provider() { return *provider_; }
 
  private:
-  SOUI::SAutoRefPtr<SOUI::IRenderFactory> render_;
-  SOUI::SAutoRefPtr<SOUI::IImgDecoderFactory> decoder_;
-  SOUI::SApplication* app_ = nullptr;
+  testenv::KitStart kit_;
   UiFileProvider* provider_ = nullptr;  // owned by the application
   bool ready_ = false;
 };

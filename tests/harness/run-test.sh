@@ -41,15 +41,27 @@ if [ "$server" = 1 ]; then
   export NIVORA_TEST_SERVER_ROOT="$root"
 fi
 
-# Wine ends a process whose stack overflowed with exit code 0, so a crash could pass for
-# success: the program's own test report (written when all its tests have run) must exist.
+# Wine ends a process whose stack overflowed with exit code 0, and a program can crash
+# after its tests have run (in a destructor at exit, say), so the exit code alone does not
+# decide: the program's own test report must exist and count no failure, and Wine must not
+# have reported an unhandled exception. Output goes through a copy that is searched.
 report="$scratch/gtest-report.xml"
+output="$scratch/output.log"
 export GTEST_OUTPUT="xml:Z:${report//\//\\}"
-"$NIVORA_WINE64" "$@"
-rc=$?
-if [ $rc -eq 0 ] && [ ! -s "$report" ]; then
-  echo "run-test.sh: $name ended without its test report: it crashed or exited early" >&2
-  rc=1
+"$NIVORA_WINE64" "$@" 2>&1 | tee "$output"
+rc=${PIPESTATUS[0]}
+if grep -aqE '^wine: Unhandled|^Unhandled exception:|^wine: .*(stack overflow|crashed)' "$output"; then
+  echo "run-test.sh: $name crashed (Wine's report above)" >&2
+  [ $rc -eq 0 ] && rc=1
+fi
+if [ $rc -eq 0 ]; then
+  if [ ! -s "$report" ]; then
+    echo "run-test.sh: $name ended without its test report: it crashed or exited early" >&2
+    rc=1
+  else
+    # Prints the skipped tests with the mark ctest reports as skipped.
+    python3 "$here/read_report.py" "$report" "$name" || rc=1
+  fi
 fi
 [ $rc -ne 0 ] && [ "$server" = 1 ] && { echo "--- test server log ---"; tail -50 "$scratch/server.log"; }
 exit $rc

@@ -6,16 +6,14 @@
 #include <string>
 
 #include "kit/souistd.h"
+#include "support/message_pump.h"
 
 namespace kittest {
 
 SOUI::SApplication& App();
 
-// Dispatches the thread's messages until done() holds; false when it still does not after
-// about 20 quiet seconds (a guard against hanging, not a timing check).
-bool PumpUntil(const std::function<bool()>& done);
-// Dispatches what is queued now.
-void PumpPending();
+using testenv::PumpPending;
+using testenv::PumpUntil;
 
 // Sends a left click at a point of a host's client area.
 void Click(HWND hwnd, int x, int y);

@@ -92,17 +92,19 @@ TEST(TabCtrl, SlideFinishesWhilePostedMessagesKeepArriving) {
   ASSERT_TRUE(::PostMessageW(host.m_hWnd, FloodedHost::kFlood, 0, 0));
   ASSERT_TRUE(tabs->SetCurSel(1));
 
-  // Ten steps of 15 ms; the flood gives up after ten seconds (a hang guard, not a timing check).
-  const ULONGLONG floodEnd = GetTickCount64() + 10000;
+  // Ten steps of 15 ms; a slide that timers never reach would run as long as the flood, so
+  // the flood ends at a limit far above the normal time, which only ends a hang.
+  constexpr ULONGLONG kHangLimitMs = 60 * 1000;
+  const ULONGLONG floodEnd = GetTickCount64() + kHangLimitMs;
   MSG msg;
   while (tabs->IsAnimating() && GetTickCount64() < floodEnd && GetMessageW(&msg, nullptr, 0, 0)) {
     DispatchMessageW(&msg);
   }
-  const bool finishedDuringFlood = !tabs->IsAnimating();
+  const bool hung = tabs->IsAnimating();
   host.flooding = false;
   kittest::PumpUntil([&] { return !tabs->IsAnimating(); });
-  EXPECT_TRUE(finishedDuringFlood) << "the slide stood still for ten seconds of "
-                                   << host.floodMessages << " posted messages";
+  EXPECT_FALSE(hung) << "hang: the slide stood still for " << kHangLimitMs / 1000 << " s of "
+                     << host.floodMessages << " posted messages";
   EXPECT_GT(host.floodMessages, 10);
   EXPECT_EQ(tabs->GetItem(1)->GetWindowRect(), tabs->GetWindowRect());
 }

@@ -1,5 +1,6 @@
 // FormatSize over the whole 64-bit range: edges and a deterministic sweep, under the
-// sanitizers. Each text must read back as the unit rule says.
+// sanitizers. Each text must read back as the unit rule says: the unit the byte count's
+// range calls for, and the count in that unit.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -18,6 +19,15 @@ struct Unit {
   double divisor;
 };
 
+// The unit of a count, from the ranges alone: each unit starts above 1000 of the one below.
+Unit ExpectedUnit(int64_t bytes) {
+  const double kilo = 1024.0, mega = kilo * 1024, giga = mega * 1024;
+  if (bytes <= 1000) return {L"B", 1};
+  if (bytes <= 1000 * 1024) return {L"KB", kilo};
+  if (bytes <= 1000 * 1024 * 1024) return {L"MB", mega};
+  return {L"GB", giga};
+}
+
 // The number and unit of a text like "12.34MB" or "-5B"; false when it has another shape.
 bool ReadSizeText(const std::wstring& text, double& number, std::wstring& unit) {
   wchar_t* end = nullptr;
@@ -33,15 +43,13 @@ void ExpectConsistent(int64_t bytes) {
   double number = 0;
   std::wstring unit;
   ASSERT_TRUE(ReadSizeText(text, number, unit)) << "text: " << std::string(text.begin(), text.end());
+  const Unit expected = ExpectedUnit(bytes);
+  ASSERT_EQ(unit, expected.suffix);
   if (bytes <= 1000) {
-    EXPECT_EQ(unit, L"B");
     EXPECT_EQ(static_cast<int64_t>(number), static_cast<int>(static_cast<uint32_t>(bytes)));
     return;
   }
-  const double kilo = 1024.0, mega = kilo * 1024, giga = mega * 1024;
-  const double divisor = unit == L"KB" ? kilo : unit == L"MB" ? mega : giga;
-  EXPECT_NE(unit, L"B");
-  EXPECT_NEAR(number, static_cast<double>(bytes) / divisor, 0.0051 + 1e-12 * number);
+  EXPECT_NEAR(number, static_cast<double>(bytes) / expected.divisor, 0.0051 + 1e-12 * number);
   if (unit != L"GB") EXPECT_LE(number, 1000.0);
 }
 

@@ -12,6 +12,7 @@
 #include "net/http_download_to_file.h"
 #include "sample_bytes.h"
 #include "server/test_server_client.h"
+#include "support/prerequisite.h"
 #include "support/test_env.h"
 
 namespace {
@@ -25,7 +26,7 @@ std::string SmallDiskMarker() {
 
 TEST(DiskFullTest, ShortWriteFailsTheDownloadAndKeepsWhatWasWritten) {
   const std::string drive = SmallDiskMarker();
-  if (drive.size() != 2 || drive[1] != ':') GTEST_SKIP() << "no small disk: " << drive;
+  if (drive.size() != 2 || drive[1] != ':') SKIP_WITHOUT_PREREQUISITE("no small disk: " << drive);
 
   const std::string package = nettest::SampleBytes(3 * 1024 * 1024, 5);
   ASSERT_TRUE(testserver::PutFile(L"big.bin", package));

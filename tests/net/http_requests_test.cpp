@@ -9,12 +9,12 @@
 #include "net/http_post_json.h"
 #include "sample_bytes.h"
 #include "server/test_server_client.h"
-#include "unused_port.h"
+#include "support/unused_port.h"
 
 namespace {
 
 using nettest::SampleBytes;
-using nettest::UnusedLoopbackUrl;
+using testenv::UnusedLoopbackUrl;
 using testserver::FaultUrl;
 using testserver::Url;
 

@@ -15,7 +15,7 @@
 #include "net/http_head.h"
 #include "net/http_post_json.h"
 #include "support/test_env.h"
-#include "unused_port.h"
+#include "support/unused_port.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ class MemoryRefused {
 };
 
 TEST(NoHandleTest, EveryOperationFailsItsOwnWay) {
-  const std::wstring url = nettest::UnusedLoopbackUrl(L"/pkg.bin");
+  const std::wstring url = testenv::UnusedLoopbackUrl(L"/pkg.bin");
   const std::wstring target = testenv::ScratchFolder() + L"\\no_handle\\pkg.bin";
   std::vector<char> body;
   nivora::HttpGetToMemory get(url, &body);
@@ -60,7 +60,7 @@ TEST(NoHandleTest, EveryOperationFailsItsOwnWay) {
 
 TEST(NoHandleTest, HandlesAreMadeAgainOnceMemoryIsBack) {
   // Nobody listens there: a real transfer that fails, unlike the refused handle above.
-  EXPECT_EQ(nivora::HttpHead(nettest::UnusedLoopbackUrl(L"/pkg.bin")).GetContentLength(), -1);
+  EXPECT_EQ(nivora::HttpHead(testenv::UnusedLoopbackUrl(L"/pkg.bin")).GetContentLength(), -1);
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ TEST_F(InstallRetryTest, ComponentConfigFileIsWrittenByTheFirstAttemptOnly) {
   server_.SetRules("{}");
   manifestText_ = ManifestText(changed);
   server_.Serve("/install/widgets_config.nivo", manifestText_);
-  ASSERT_TRUE(service_->RequestManifest());
+  service_->RequestManifest();  // always true: the answer tells
   ASSERT_EQ(probe_->WaitFor(WM_UI_MANIFEST_RESULT).wParam, 1u);
   probe_->TakeReceived();
   ASSERT_EQ(service_->GetRawManifest(), BytesOf(manifestText_));

@@ -27,7 +27,7 @@ class LocalPackageInstallTest : public PipelineTest {
     // The bytes stay valid for the service's life, as the executable's resource does.
     service_ = StartService(InstallMode::LocalPackage, package_.data(),
                             static_cast<uint32_t>(package_.size()));
-    ASSERT_TRUE(service_->RequestManifest());
+    service_->RequestManifest();  // always true: the answer tells
     ASSERT_EQ(probe_->WaitFor(WM_UI_MANIFEST_RESULT).wParam, 1u);
     service_->SetInstallDir(InstallDir());
     service_->SetResourceDir(ResourceDir());

@@ -4,11 +4,13 @@ scratch folders, free loopback ports and runs of the project's tools."""
 import json
 import os
 import shutil
-import socket
 import subprocess
+import sys
 import urllib.parse
 
 SOURCE = os.environ["NIVORA_SOURCE_DIR"]
+sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
+from loopback_ports import free_port_pair  # noqa: E402,F401  (shared with tests/e2e)
 BINARY = os.environ["NIVORA_BINARY_DIR"]
 SAMPLE_PRODUCT = os.environ["NIVORA_SAMPLE_PRODUCT_DIR"]  # the build's generated folder
 SAMPLE_BASE_URL = os.environ["NIVORA_SAMPLE_BASE_URL"]  # its manifest's base URL
@@ -32,23 +34,6 @@ def scratch_folder(name):
     for path in (folder, os.path.dirname(folder)):
         os.chmod(path, 0o755)
     return folder
-
-
-def free_port_pair():
-    """A loopback port p with p + 1 free as well (the collector's)."""
-    for _ in range(50):
-        with socket.socket() as first:
-            first.bind(("127.0.0.1", 0))
-            port = first.getsockname()[1]
-            if port >= 65534:
-                continue
-            with socket.socket() as second:
-                try:
-                    second.bind(("127.0.0.1", port + 1))
-                except OSError:
-                    continue
-            return port
-    raise RuntimeError("no free pair of loopback ports")
 
 
 def run(args, **kwargs):

@@ -51,6 +51,10 @@ Behaviours (faults) are chosen per request path, from data, in two ways that com
   stall         bytes     send this many body bytes, then nothing until the client leaves
   throttle      bytes/s   send the body at most this fast
   delay         seconds   wait before answering at all (status line included)
+  hold          bytes     send this many body bytes, then hold the rest until the test
+                          releases held answers (the file DIR/_released appears; writing
+                          new rules takes it away), so a test, not a clock, decides when
+                          a transfer ends
   head_length   bytes     a HEAD announces this Content-Length (GET unchanged)
   length        bytes     announce this Content-Length whatever the body holds
   body          text      serve this text instead of a file (any method)
@@ -74,6 +78,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 FAULT_PREFIX = "/_fault/"
 RULES_FILE = "_rules.json"
+RELEASE_FILE = "_released"
 REQUESTS_FILE = "_requests.jsonl"
 BLOCK = 64 * 1024
 STALL_LIMIT_SECONDS = 3600
@@ -94,6 +99,7 @@ BEHAVIOURS = {
     "stall": int,
     "throttle": int,
     "delay": float,
+    "hold": int,
     "head_length": int,
     "length": int,
     "body": str,
@@ -299,7 +305,7 @@ class Handler(BaseHTTPRequestHandler):
         budget = min((behaviour[n] for n in ("drop", "stall") if n in behaviour), default=None)
         pace = Pace(behaviour.get("throttle"))
         try:
-            for block in response.blocks():
+            for block in self.held(response.blocks(), behaviour.get("hold")):
                 if budget is not None:
                     block = block[:budget]
                     budget -= len(block)
@@ -326,6 +332,27 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(b"%x\r\n" % len(piece) + piece + b"\r\n")
         else:
             self.wfile.write(piece)
+
+    def held(self, blocks, hold):
+        """The body's blocks; after the first `hold` bytes, waits for the release."""
+        for block in blocks:
+            if hold is not None and len(block) > hold:
+                yield block[:hold]
+                self.wfile.flush()
+                self.wait_for_release()
+                block, hold = block[hold:], None
+            elif hold is not None:
+                hold -= len(block)
+            yield block
+
+    def wait_for_release(self):
+        """Until the test writes the release file, or the client leaves."""
+        release = os.path.join(self.server.root, RELEASE_FILE)
+        deadline = time.monotonic() + STALL_LIMIT_SECONDS
+        while time.monotonic() < deadline and not os.path.exists(release):
+            readable, _, _ = select.select([self.connection], [], [], 0.05)
+            if readable and not self.connection.recv(1, socket.MSG_PEEK):
+                return
 
     def wait_for_client_to_leave(self):
         deadline = time.monotonic() + STALL_LIMIT_SECONDS

@@ -1,5 +1,7 @@
 #include "server/test_server_client.h"
 
+#include <windows.h>
+
 #include <json/json.h>
 
 #include <algorithm>
@@ -58,7 +60,13 @@ bool PutFile(const std::wstring& relativePath, const std::string& bytes) {
   return nivora::WriteFileBytes(ServedPath(relativePath), nivora::Bytes(bytes.begin(), bytes.end()));
 }
 
-bool SetRules(const std::string& rulesJson) { return PutFile(L"_rules.json", rulesJson); }
+bool SetRules(const std::string& rulesJson) {
+  const std::wstring released = ServedPath(L"_released");
+  if (!DeleteFileW(released.c_str()) && GetFileAttributesW(released.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  return PutFile(L"_rules.json", rulesJson);
+}
+
+bool ReleaseHeld() { return PutFile(L"_released", ""); }
 
 std::vector<RecordedRequest> RecordedRequests() {
   nivora::Bytes log = nivora::ReadFileBytes(ServedPath(L"_requests.jsonl"));

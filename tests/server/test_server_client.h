@@ -28,8 +28,11 @@ std::wstring FaultUrl(const std::wstring& behaviours, const std::wstring& path);
 std::wstring ServedPath(const std::wstring& relativePath);
 // Writes bytes to a file under the served folder (folders created); false on failure.
 bool PutFile(const std::wstring& relativePath, const std::string& bytes);
-// Replaces the rules file (_rules.json) with this JSON text; false on failure.
+// Replaces the rules file (_rules.json) with this JSON text; false on failure. Answers
+// held by a "hold" rule from now on wait for the next ReleaseHeld.
 bool SetRules(const std::string& rulesJson);
+// Lets every answer held by a "hold" rule go on (now and until the next SetRules).
+bool ReleaseHeld();
 
 // Every request recorded so far, oldest first.
 std::vector<RecordedRequest> RecordedRequests();

@@ -11,17 +11,17 @@
 #include "build_settings.h"
 #include "common/handles.h"
 #include "common/text.h"
-#include "message_pump.h"
-#include "net/unused_port.h"
 #include "server/test_server_client.h"
 #include "stats/data_delivery.h"
 #include "stats/install_report.h"
+#include "support/message_pump.h"
+#include "support/unused_port.h"
 
 namespace {
 
 using nivora::DataDelivery;
 using nivora::ReportRecord;
-using statstest::PumpMessagesUntil;
+using testenv::PumpUntil;
 using testserver::RecordedRequest;
 using testserver::Url;
 
@@ -43,7 +43,7 @@ std::vector<std::string> PathsOf(const std::vector<RecordedRequest>& requests) {
 
 // Runs the message loop until the server has recorded this many POSTs.
 std::vector<RecordedRequest> WaitForPosts(const std::string& pathPart, size_t count) {
-  PumpMessagesUntil([&] { return PostsContaining(pathPart).size() >= count; });
+  PumpUntil([&] { return PostsContaining(pathPart).size() >= count; });
   return PostsContaining(pathPart);
 }
 
@@ -55,14 +55,15 @@ class DataDeliveryTest : public ::testing::Test {
  protected:
   void TearDown() override { delivery_.Stop(); }
   void StartAndWaitUntilReady() {
-    ASSERT_TRUE(delivery_.Start());
-    ASSERT_TRUE(PumpMessagesUntil([&] { return delivery_.IsReady(); }));
+    delivery_.Start();
+    ASSERT_TRUE(PumpUntil([&] { return delivery_.IsReady(); }));
   }
   DataDelivery delivery_;
 };
 
+// Start, Enqueue, SendInstallReport and Stop always return true: their effects are checked.
 TEST_F(DataDeliveryTest, StartMakesAHiddenWindowOnThisThreadAndOneWorker) {
-  ASSERT_TRUE(delivery_.Start());
+  delivery_.Start();
   ASSERT_NE(delivery_.Window(), nullptr);
   wchar_t className[64] = {};
   GetClassNameW(delivery_.Window(), className, 64);
@@ -76,21 +77,22 @@ TEST_F(DataDeliveryTest, StartMakesAHiddenWindowOnThisThreadAndOneWorker) {
 
   const HWND window = delivery_.Window();
   const DWORD worker = delivery_.WorkerThreadId();
-  EXPECT_TRUE(delivery_.Start());
+  delivery_.Start();
   EXPECT_EQ(delivery_.Window(), window);
   EXPECT_EQ(delivery_.WorkerThreadId(), worker);
-  EXPECT_TRUE(PumpMessagesUntil([&] { return delivery_.IsReady(); }));
+  EXPECT_TRUE(PumpUntil([&] { return delivery_.IsReady(); }));
 }
 
 TEST_F(DataDeliveryTest, ReportsQueuedBeforeReadinessGoFirst) {
-  ASSERT_TRUE(delivery_.Start());
+  delivery_.Start();
+  ASSERT_NE(delivery_.Window(), nullptr);
   delivery_.Enqueue(Report(L"/early/1", "{\"n\":1}"));
   delivery_.Enqueue(Report(L"/early/2", "{\"n\":2}"));
   EXPECT_FALSE(delivery_.IsReady());
   EXPECT_EQ(delivery_.Queued().size(), 2u);
   EXPECT_FALSE(delivery_.Flush()) << "nothing goes to a worker that is not ready";
 
-  ASSERT_TRUE(PumpMessagesUntil([&] { return delivery_.IsReady(); }));
+  ASSERT_TRUE(PumpUntil([&] { return delivery_.IsReady(); }));
   EXPECT_TRUE(delivery_.Queued().empty());
   delivery_.Enqueue(Report(L"/early/3", "{\"n\":3}"));
   EXPECT_TRUE(delivery_.Queued().empty());
@@ -105,13 +107,14 @@ TEST_F(DataDeliveryTest, ReportsQueuedBeforeReadinessGoFirst) {
 TEST(ProcessWideDeliveryTest, TwoReportsInARowAreTwoPostsInOrder) {
   DataDelivery& delivery = DataDelivery::Instance();
   EXPECT_EQ(&delivery, &DataDelivery::Instance());
-  ASSERT_TRUE(delivery.Start());
-  ASSERT_TRUE(PumpMessagesUntil([&] { return delivery.IsReady(); }));
+  delivery.Start();
+  ASSERT_TRUE(PumpUntil([&] { return delivery.IsReady(); }));
 
   const std::string first = nivora::BuildInstallReport(1);
   const std::string second = nivora::BuildInstallReport(0);
-  EXPECT_TRUE(delivery.Enqueue(Report(L"/statistical/put/inRow", first)));
-  EXPECT_TRUE(delivery.Enqueue(Report(L"/statistical/put/inRow", second)));
+  delivery.Enqueue(Report(L"/statistical/put/inRow", first));
+  delivery.Enqueue(Report(L"/statistical/put/inRow", second));
+  EXPECT_TRUE(delivery.Queued().empty()) << "both handed to the ready worker";
 
   std::vector<RecordedRequest> posts = WaitForPosts("/statistical/put/inRow", 2);
   ASSERT_EQ(posts.size(), 2u);
@@ -126,7 +129,7 @@ TEST(ProcessWideDeliveryTest, TwoReportsInARowAreTwoPostsInOrder) {
 TEST_F(DataDeliveryTest, SendInstallReportUsesTheBuiltInReportAddress) {
   // Not started: the report waits in the queue, where its address can be seen.
   const std::string body = nivora::BuildInstallReport(0);
-  EXPECT_TRUE(delivery_.SendInstallReport(body));
+  delivery_.SendInstallReport(body);
   ASSERT_EQ(delivery_.Queued().size(), 1u);
   EXPECT_EQ(delivery_.Queued().front().url, nivora::Utf8ToWide(NIVORA_STATS_URL));
   EXPECT_EQ(delivery_.Queued().front().body, body);
@@ -141,14 +144,14 @@ TEST_F(DataDeliveryTest, AStalledServerDoesNotHoldTheUiThread) {
   ASSERT_EQ(WaitForPosts("/stalled/", 1).size(), 1u);
 
   // Were any of these to wait for the network, the test would never get past them.
-  EXPECT_TRUE(delivery_.SendInstallReport(nivora::BuildInstallReport(0)));
-  EXPECT_TRUE(delivery_.Enqueue(Report(L"/stalled/2", "{}")));
+  delivery_.SendInstallReport(nivora::BuildInstallReport(0));
+  delivery_.Enqueue(Report(L"/stalled/2", "{}"));
   EXPECT_TRUE(delivery_.Queued().empty()) << "both handed to the busy worker";
 }
 
 TEST_F(DataDeliveryTest, FailedPostsAreDroppedAndLaterReportsStillGo) {
   StartAndWaitUntilReady();
-  const std::wstring down = nettest::UnusedLoopbackUrl(L"/failing/down");
+  const std::wstring down = testenv::UnusedLoopbackUrl(L"/failing/down");
   delivery_.Enqueue(ReportRecord{down, "{}"});
   delivery_.Enqueue(ReportRecord{testserver::FaultUrl(L"status=500", L"/failing/500"), "{}"});
   delivery_.Enqueue(ReportRecord{testserver::FaultUrl(L"drop=0", L"/failing/dropped"), "{}"});
@@ -166,7 +169,7 @@ TEST_F(DataDeliveryTest, AWorkerThatHasLeftLeavesReportsQueued) {
   StartAndWaitUntilReady();
   nivora::UniqueHandle worker(OpenThread(SYNCHRONIZE, FALSE, delivery_.WorkerThreadId()));
   ASSERT_TRUE(worker);
-  EXPECT_TRUE(delivery_.Stop());
+  delivery_.Stop();
   ASSERT_EQ(WaitForSingleObject(worker.Get(), 60 * 1000), WAIT_OBJECT_0);
 
   delivery_.Enqueue(Report(L"/gone/1", "{}"));

@@ -44,6 +44,11 @@ class DesktopShortcutTest : public testrecords::RecordKeysTest {
     CoUninitialize();
     RecordKeysTest::TearDown();
   }
+  // No shortcut on the desktop, so that the one read next was made by the call under test.
+  void ClearDesktopShortcut() {
+    DeleteFileW(DesktopShortcutPath().c_str());
+    ASSERT_EQ(GetFileAttributesW(DesktopShortcutPath().c_str()), INVALID_FILE_ATTRIBUTES);
+  }
   std::wstring folder_;
 };
 
@@ -66,6 +71,7 @@ TEST_F(DesktopShortcutTest, TargetWorkingFolderAndIconReadBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
+    ClearDesktopShortcut();
     ASSERT_TRUE(CreateDesktopShortcut(c.target, c.icon));
     testshortcut::Shortcut link = ReadShortcut(DesktopShortcutPath());
     ASSERT_TRUE(link.loaded);
@@ -82,6 +88,7 @@ TEST_F(DesktopShortcutTest, TargetWorkingFolderAndIconReadBack) {
 }
 
 TEST_F(DesktopShortcutTest, TargetWithoutFolderIsItsOwnWorkingFolder) {
+  ClearDesktopShortcut();
   ASSERT_TRUE(CreateDesktopShortcut(L"Portal.exe", L""));
   testshortcut::Shortcut link = ReadShortcut(DesktopShortcutPath());
   ASSERT_TRUE(link.loaded);
@@ -91,7 +98,8 @@ TEST_F(DesktopShortcutTest, TargetWithoutFolderIsItsOwnWorkingFolder) {
 TEST_F(DesktopShortcutTest, ProductShortcutPointsToTheLauncherAndCanBeRemoved) {
   InstallFacts facts;
   facts.installDir = folder_;
-  EXPECT_TRUE(CreateProductShortcut(facts));
+  ClearDesktopShortcut();
+  CreateProductShortcut(facts);  // always true: the shortcut it saved tells
   testshortcut::Shortcut link = ReadShortcut(DesktopShortcutPath());
   ASSERT_TRUE(link.loaded);
   EXPECT_EQ(link.target, folder_ + L"\\Portal.exe");

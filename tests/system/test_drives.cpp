@@ -2,6 +2,7 @@
 
 #include "common/files.h"
 #include "common/text.h"
+#include "support/prerequisite.h"
 #include "support/test_env.h"
 
 namespace testdrives {
@@ -12,7 +13,7 @@ void TestDrivesTest::SetUp() {
   const std::wstring drives = testenv::ScratchFolder() + L"\\drives";
   nivora::Bytes reason = nivora::ReadFileBytes(drives + L"\\unavailable");
   if (!reason.empty()) {
-    GTEST_SKIP() << "test drives unavailable: " << std::string(reason.begin(), reason.end());
+    SKIP_WITHOUT_PREREQUISITE("test drives unavailable: " << std::string(reason.begin(), reason.end()));
   }
   ASSERT_TRUE(nivora::IsFolder(drives + L"\\huge")) << "the PREPARE step did not run";
   unixDrives_ = nivora::WideToUtf8(scratch) + "/drives/";

@@ -37,13 +37,21 @@ int CountPixels(const SOffscreenImage& image, const CRect& rc, Test test) {
   return count;
 }
 
+// A slide of ten 15 ms steps ends in a fraction of a second; the limit, far above that,
+// only ends a hang.
+constexpr ULONGLONG kHangLimitMs = 60 * 1000;
+
+// Selects the page and lets the slide, which runs on window timers, finish.
 void SelectAndSettle(STabCtrl* tab, int page) {
+  ASSERT_NE(tab, nullptr);
   tab->SetCurSel(page);
-  // The slide runs on window timers: let it finish (bounded).
-  for (int i = 0; i < 400 && tab->IsAnimating(); ++i) {
-    uitest::PumpMessages();
+  const ULONGLONG limit = GetTickCount64() + kHangLimitMs;
+  while (tab->IsAnimating() && GetTickCount64() < limit) {
+    testenv::PumpPending();
     Sleep(5);
   }
+  ASSERT_FALSE(tab->IsAnimating()) << "hang: the slide to page " << page << " has not ended after "
+                                   << kHangLimitMs / 1000 << " s";
 }
 
 SOffscreenImage Render(SHostWnd& host, const std::wstring& artifact) {
@@ -95,7 +103,8 @@ class MainWindowPages : public testing::Test {
     animation->SetAttribute(L"interval", L"1");
     animation->Start();
     MSG msg;
-    for (int i = 0; i < 20000 && animation->GetCurrentFrame() < target; ++i) {
+    const ULONGLONG limit = GetTickCount64() + kHangLimitMs;
+    while (animation->GetCurrentFrame() < target && GetTickCount64() < limit) {
       if (PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
         DispatchMessageW(&msg);
       } else {
@@ -103,8 +112,9 @@ class MainWindowPages : public testing::Test {
       }
     }
     animation->Stop();
-    EXPECT_GE(animation->GetCurrentFrame(), target);
-    uitest::PumpMessages();
+    ASSERT_GE(animation->GetCurrentFrame(), target) << "hang: the animation has not reached its last frames after "
+                                                    << kHangLimitMs / 1000 << " s";
+    testenv::PumpPending();
   }
 
   SHostWnd host_{L"LAYOUT:xml_mainwnd"};

@@ -39,7 +39,7 @@ inline SOUI::SListView* ModuleList(SOUI::SHostWnd& host, int count) {
   SOUI::SAutoRefPtr<TemplateAdapter> adapter;
   adapter.Attach(new TemplateAdapter(count));
   list->SetAdapter(adapter);
-  PumpMessages();
+  testenv::PumpPending();
   return list;
 }
 

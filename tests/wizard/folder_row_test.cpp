@@ -6,6 +6,7 @@
 
 #include "common/files.h"
 #include "common/text.h"
+#include "support/prerequisite.h"
 #include "support/test_env.h"
 #include "test_manifest.h"
 #include "wizard_fixture.h"
@@ -25,6 +26,14 @@ std::unique_ptr<testdrives::ScopedDrive> MapDrive(wchar_t preferred, const std::
   if (letter == 0) return nullptr;
   auto drive = std::make_unique<testdrives::ScopedDrive>(letter, type, nivora::WideToUtf8(unixFolder));
   return drive->ok() ? std::move(drive) : nullptr;
+}
+
+// A drive letter for a folder the picker can select (see ModalAnswerer::ThenPick): an
+// empty folder "name" of the test's scratch folder.
+std::unique_ptr<testdrives::ScopedDrive> PickableDrive(const std::wstring& name) {
+  nivora::DeletePath(testenv::ScratchFolder() + L"\\" + name);
+  if (!nivora::CreateFolderTree(testenv::ScratchFolder() + L"\\" + name)) return nullptr;
+  return MapDrive(L'P', testenv::Var(L"NIVORA_TEST_SCRATCH") + L"/" + name);
 }
 
 struct Pick {
@@ -48,6 +57,7 @@ class FolderPickTest : public FolderRowTest {
       EXPECT_NE(nivora::IsFolder(pick.expected), pick.created);
       answerer_->ThenPick(pick.picked);
       ASSERT_TRUE(Click(row.pickButton));
+      ASSERT_TRUE(answerer_->FailedPicks().empty()) << "the dialog did not select the folder";
       EXPECT_EQ(row.install ? InstallFolderBox() : ResourceFolderBox(), pick.expected);
       EXPECT_TRUE(nivora::IsFolder(pick.expected));
       EXPECT_TRUE(Enabled(row.onwardButton));
@@ -117,9 +127,12 @@ TEST_F(FolderRowTest, InstallButtonNeedsTheTickAndAUsableFolder) {
   EXPECT_EQ(Page(), nivora::kPageModules) << "a disabled button leads nowhere";
 
   ASSERT_TRUE(Click(L"customize"));
-  answerer_->ThenPick(testenv::ScratchFolder());
+  auto usable = PickableDrive(L"usable");
+  ASSERT_TRUE(usable);
+  answerer_->ThenPick(usable->Root());
   ASSERT_TRUE(Click(L"select_dir_button"));
-  EXPECT_EQ(InstallFolderBox(), testenv::ScratchFolder() + L"\\Nivora");
+  ASSERT_TRUE(answerer_->FailedPicks().empty()) << "the dialog did not select the folder";
+  EXPECT_EQ(InstallFolderBox(), usable->Root() + L"Nivora");
   EXPECT_FALSE(Enabled(L"btn_next_to_choose_res_directory")) << "a usable folder is not the tick";
 
   ASSERT_TRUE(Click(L"reback_tab11"));
@@ -164,7 +177,7 @@ class SmallDriveTest : public FolderRowTest {
     FolderRowTest::SetUp();
     const std::wstring drives = testenv::ScratchFolder() + L"\\drives";
     nivora::Bytes reason = nivora::ReadFileBytes(drives + L"\\unavailable");
-    if (!reason.empty()) GTEST_SKIP() << "no small drive: " << std::string(reason.begin(), reason.end());
+    if (!reason.empty()) SKIP_WITHOUT_PREREQUISITE("no small drive: " << std::string(reason.begin(), reason.end()));
     ASSERT_TRUE(nivora::IsFolder(drives + L"\\small")) << "the PREPARE step did not run";
   }
 };
@@ -206,8 +219,11 @@ TEST_F(SmallDriveTest, TooSmallDriveOpensTheFolderRowWithTheNeededSize) {
   EXPECT_FALSE(Enabled(L"next1"));
 
   // A usable folder clears the warning and lets the user on.
-  answerer_->ThenPick(testenv::ScratchFolder());
+  auto usable = PickableDrive(L"usable");
+  ASSERT_TRUE(usable);
+  answerer_->ThenPick(usable->Root());
   ASSERT_TRUE(Click(L"select_dir_button"));
+  ASSERT_TRUE(answerer_->FailedPicks().empty()) << "the dialog did not select the folder";
   EXPECT_FALSE(Visible(L"text_choose_install_directory_warning"));
   EXPECT_EQ(TextOf(L"text_choose_install_directory_warning"), L"");
   EXPECT_TRUE(Enabled(L"btn_next_to_choose_res_directory"));

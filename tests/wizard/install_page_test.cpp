@@ -1,6 +1,5 @@
 // The install page: the slideshow, the bar's values, the retry questions and the complete
-// page with its two ways out. The first test of this program is the first slideshow of the
-// process, so its slide index starts at 0.
+// page with its two ways out.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -61,26 +60,29 @@ class InstallPageTest : public WizardTest {
   }
 };
 
-// A throttled download keeps the install page up for two slideshow ticks; then the
-// install ends on the complete page.
+// The server holds the wall-paper package half-way, which keeps the install page up while
+// the test fires two slideshow ticks; released, the install ends on the complete page.
 TEST_F(InstallPageTest, SlideshowThenCompletePage) {
-  ASSERT_TRUE(testserver::SetRules(R"({"/packages/WallPaper.7z": {"throttle": 3000}})"));
+  const int64_t package = nivora::FileSizeOf(testserver::ServedPath(L"packages\\WallPaper.7z"));
+  ASSERT_GT(package, 0);
+  ASSERT_TRUE(testserver::SetRules(R"({"/packages/WallPaper.7z": {"hold": )" + std::to_string(package / 2) + "}}"));
   ServeManifest(TestManifest());
   StartWizard();
   StartInstalling();
   EXPECT_EQ(VisibleInstallAnimation(), 0);
+  EXPECT_EQ(dlg_->SlideIndex(), 0);
   EXPECT_FALSE(Visible(L"btn_close")) << "no close button while installing";
   EXPECT_EQ(Element(L"btn_min")->GetWindowRect().right, 340) << "minimise takes the corner";
   ExpectSlogans({L"壁纸商店 海量资源下载", L"独家内嵌壁纸商店 收录海量资源", L"ACG、游戏、MMD....只有你想要的"});
+  ASSERT_TRUE(PumpUntil([&] { return TextOf(L"text_installing") == L"正在下载文件..." && BarValue() > 0; }));
 
-  ASSERT_TRUE(PumpUntil([&] { return VisibleInstallAnimation() != 0 || Page() != nivora::kPageInstall; }));
-  ASSERT_EQ(Page(), nivora::kPageInstall) << "the install ended before the first tick";
+  FireTimer(nivora::kSlideshowTimer);
   EXPECT_EQ(VisibleInstallAnimation(), 1);
   ExpectSlogans({L"壁纸商店 海量资源下载", L"独家内嵌壁纸商店 收录海量资源", L"ACG、游戏、MMD....只有你想要的"});
   Screenshot(L"page3_install");
 
-  ASSERT_TRUE(PumpUntil([&] { return VisibleInstallAnimation() != 1 || Page() != nivora::kPageInstall; }));
-  ASSERT_EQ(Page(), nivora::kPageInstall) << "the install ended before the second tick";
+  FireTimer(nivora::kSlideshowTimer);
+  ASSERT_EQ(Page(), nivora::kPageInstall) << "the held package keeps the install going";
   EXPECT_EQ(VisibleInstallAnimation(), 2);
   ExpectSlogans({L"动态交互壁纸", L"采用自主研发的高性能内核", L"占用资源极低 小身板大能量"});
   EXPECT_GT(BarValue(), 0);
@@ -88,6 +90,7 @@ TEST_F(InstallPageTest, SlideshowThenCompletePage) {
   EXPECT_EQ(TextOf(L"text_installing"), L"正在下载文件...");
   EXPECT_EQ(TextOf(L"text_percent"), std::to_wstring(BarValue()) + L"%");
 
+  ASSERT_TRUE(testserver::ReleaseHeld());
   ASSERT_TRUE(WaitForCompletePage());
   EXPECT_EQ(BarValue(), 99) << "extraction after a download without migration";
   EXPECT_EQ(TextOf(L"text_main_version"), L"v2.0.2");

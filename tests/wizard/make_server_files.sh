@@ -8,7 +8,7 @@ mkdir -p "$www/packages" "$www/images" "$work"
 for name in Main Browser Launch WallPaper Dock; do
   mkdir -p "$work/$name/$name"
   printf '%s component of the wizard tests\n' "$name" >"$work/$name/$name/readme.txt"
-  # Some body, so that a throttled download takes a few seconds.
+  # Some body, so that a download held half-way has shown progress.
   head -c 24000 /dev/urandom >"$work/$name/$name/data.bin"
   (cd "$work/$name" && 7zz a -bso0 -bsp0 "$www/packages/$name.7z" "$name" >/dev/null)
 done

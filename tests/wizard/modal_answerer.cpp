@@ -1,5 +1,6 @@
 #include "modal_answerer.h"
 
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -129,14 +130,52 @@ bool ModalAnswerer::AnswerMessageBox(HWND window) {
   return true;
 }
 
+namespace {
+
+std::wstring ItemText(HWND tree, HTREEITEM item) {
+  wchar_t text[MAX_PATH] = {};
+  TVITEMW data = {};
+  data.mask = TVIF_TEXT;
+  data.hItem = item;
+  data.pszText = text;
+  data.cchTextMax = MAX_PATH;
+  return SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data)) ? text : L"";
+}
+
+// The dialog's tree once the dialog has filled it (it does so while it initialises).
+HWND FilledTree(HWND dialog) {
+  HWND tree = FindWindowExW(dialog, nullptr, WC_TREEVIEWW, nullptr);
+  if (tree == nullptr) return nullptr;
+  return SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0) != 0 ? tree : nullptr;
+}
+
+// Selects the folder in the dialog and confirms from the tree that the selection took
+// (the message's own result is the dialog procedure's, not the selection's): the dialog's
+// answer to OK is its tree's selection, and without one it answers the Desktop.
+bool SelectFolder(HWND dialog, HWND tree, const std::wstring& folder) {
+  SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+  auto selected = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  if (selected == nullptr || selected == root) return false;
+  // A drive shows under a name of its own; a folder under its name.
+  std::wstring leaf = folder.substr(folder.find_last_of(L'\\') + 1);
+  return leaf.empty() || ItemText(tree, selected) == leaf;
+}
+
+}  // namespace
+
 bool ModalAnswerer::AnswerFolderDialog(HWND dialog) {
+  // The dialog is shown when its modal loop first goes idle, after it has initialised;
+  // a dialog still without its tree is answered at a later poll.
+  HWND tree = FilledTree(dialog);
+  if (tree == nullptr) return false;
   ++folderDialogs_;
   Step step{Answer::kCancel, L"", nullptr};
   NextStep(step);
-  if (step.answer == Answer::kPick) {
-    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(step.folder.c_str()));
+  if (step.answer == Answer::kPick && SelectFolder(dialog, tree, step.folder)) {
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   } else {
+    if (step.answer == Answer::kPick) failedPicks_.push_back(step.folder);
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   }
   return true;

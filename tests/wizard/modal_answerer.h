@@ -39,11 +39,19 @@ class ModalAnswerer {
   void Then(Answer answer, std::function<void()> before = nullptr) {
     script_.push_back({answer, std::wstring(), std::move(before)});
   }
+  // Wine's dialog finds a folder by walking its tree level by level, comparing each
+  // level's item ID with the parsed path's, and the ID of a folder carries its last-write
+  // time: a folder on the way that changes meanwhile (the shared scratch area, where other
+  // test programs start) fails the walk, and OK then answers the Desktop. So tests pick
+  // folders on drive letters of their own, and a selection that did not take is cancelled
+  // and listed in FailedPicks, never confirmed.
   void ThenPick(const std::wstring& folder) { script_.push_back({Answer::kPick, folder, nullptr}); }
 
   const std::vector<AskedBox>& Asked() const { return asked_; }
   // Folder dialogs that were answered.
   int FolderDialogs() const { return folderDialogs_; }
+  // Folders the dialog would not select (the dialog was cancelled instead).
+  const std::vector<std::wstring>& FailedPicks() const { return failedPicks_; }
   // Windows that came without a scripted answer (closed or cancelled instead).
   int Unexpected() const { return unexpected_; }
   bool ScriptDone() const { return script_.empty(); }
@@ -64,6 +72,7 @@ class ModalAnswerer {
   std::deque<Step> script_;
   std::vector<AskedBox> asked_;
   std::vector<HWND> handled_;
+  std::vector<std::wstring> failedPicks_;
   UINT_PTR timer_ = 0;
   int folderDialogs_ = 0;
   int unexpected_ = 0;

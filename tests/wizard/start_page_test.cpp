@@ -15,28 +15,34 @@ const char kManifestPath[] = "/install/widgets_config.nivo";
 
 using StartPageTest = WizardTest;
 
+// The test plays the clock: the minimum time's timer fires when the test sends it, and
+// the server holds the manifest until the test lets it go.
 TEST_F(StartPageTest, EarlyManifestWaitsForTheMinimumTime) {
   ServeManifest(TestManifest());
   StartWizard();
   Screenshot(L"page0_request");
-  ASSERT_TRUE(PumpUntil([&] { return dlg_->manifestReady || dlg_->minTimeElapsed; }));
-  ASSERT_TRUE(dlg_->manifestReady && !dlg_->minTimeElapsed) << "the manifest should come first here";
-  EXPECT_EQ(Page(), nivora::kPageRequest);
+  ASSERT_TRUE(PumpUntil([&] { return dlg_->manifestReady; }));
+  EXPECT_EQ(Page(), nivora::kPageRequest) << "the manifest alone does not end the start page";
   EXPECT_TRUE(Visible(L"animate_request_install_menifest"));
 
-  ASSERT_TRUE(PumpUntil([&] { return dlg_->minTimeElapsed; }));
+  FireTimer(nivora::kMinStartPageTimer);
+  EXPECT_TRUE(dlg_->minTimeElapsed);
   EXPECT_EQ(Page(), nivora::kPageModules) << "shown as soon as the time is up";
   EXPECT_FALSE(Visible(L"animate_request_install_menifest"));
 }
 
 TEST_F(StartPageTest, LateManifestShowsTheModulePageAtOnce) {
   ServeManifest(TestManifest());
-  ASSERT_TRUE(testserver::SetRules(R"({"/install/widgets_config.nivo": {"delay": 7}})"));
+  ASSERT_TRUE(testserver::SetRules(R"({"/install/widgets_config.nivo": {"hold": 0}})"));
+  const size_t before = testserver::RecordedRequestsTo(kManifestPath).size();
   StartWizard();
-  ASSERT_TRUE(PumpUntil([&] { return dlg_->minTimeElapsed || dlg_->manifestReady; }));
-  ASSERT_TRUE(dlg_->minTimeElapsed && !dlg_->manifestReady) << "the time should be up first here";
-  EXPECT_EQ(Page(), nivora::kPageRequest);
+  ASSERT_TRUE(PumpUntil([&] { return testserver::RecordedRequestsTo(kManifestPath).size() > before; }));
+  FireTimer(nivora::kMinStartPageTimer);
+  EXPECT_TRUE(dlg_->minTimeElapsed);
+  EXPECT_FALSE(dlg_->manifestReady) << "the server holds the manifest";
+  EXPECT_EQ(Page(), nivora::kPageRequest) << "the time alone does not end the start page";
 
+  ASSERT_TRUE(testserver::ReleaseHeld());
   ASSERT_TRUE(PumpUntil([&] { return dlg_->manifestReady; }));
   EXPECT_EQ(Page(), nivora::kPageModules) << "shown as soon as the manifest is there";
 }

@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "server/test_server_client.h"
+#include "support/message_pump.h"
 #include "support/test_env.h"
 #include "system/default_folders.h"
 
@@ -16,6 +17,8 @@ using namespace SOUI;
 namespace {
 
 constexpr DWORD kPatienceMs = 60 * 1000;
+// The longest period Windows gives a timer (USER_TIMER_MAXIMUM): about 24 days.
+constexpr UINT kNeverMs = 0x7FFFFFFF;
 
 // Services are never deleted: a manifest or install thread of an ended test may still
 // report to its window.
@@ -71,30 +74,17 @@ void WizardTest::StartWizard() {
   Services().push_back(std::make_unique<nivora::InstallService>());
   service_ = Services().back().get();
   dlg_ = std::make_unique<nivora::CMainDlg>(*service_);
+  dlg_->minStartPageMs = kNeverMs;
+  dlg_->slideshowMs = kNeverMs;
   ASSERT_NE(dlg_->Create(GetActiveWindow(), 0, 0, 0, 0), nullptr);
   dlg_->SendMessage(WM_INITDIALOG);
   dlg_->CenterWindow();
   dlg_->ShowWindow(SW_SHOWNORMAL);
 }
 
+// The main window's end posts the application's quit: noted, not acted on.
 bool WizardTest::PumpUntil(const std::function<bool()>& done) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > kPatienceMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      // The main window's end posts the application's quit: noted, not acted on.
-      if (msg.message == WM_QUIT) {
-        quitPosted_ = true;
-        continue;
-      }
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-      if (done()) return true;
-    }
-  }
-  return true;
+  return testenv::PumpUntil(done, kPatienceMs, &quitPosted_);
 }
 
 void WizardTest::PumpFor(DWORD ms) {
@@ -103,9 +93,12 @@ void WizardTest::PumpFor(DWORD ms) {
 }
 
 bool WizardTest::WaitForModulePage() {
-  return PumpUntil([&] { return Page() == nivora::kPageModules || !dlg_->IsWindow(); }) &&
-         Page() == nivora::kPageModules;
+  if (!PumpUntil([&] { return dlg_->manifestReady || !dlg_->IsWindow(); }) || !dlg_->IsWindow()) return false;
+  if (!dlg_->minTimeElapsed) FireTimer(nivora::kMinStartPageTimer);
+  return Page() == nivora::kPageModules;
 }
+
+void WizardTest::FireTimer(UINT_PTR timer) { dlg_->SendMessage(WM_TIMER, timer); }
 
 static bool Sliding(SWindow* root) {
   if (root->IsClass(STabCtrl::GetClassName()) && static_cast<STabCtrl*>(root)->IsAnimating()) return true;

@@ -36,7 +36,12 @@ class WizardTest : public ::testing::Test {
   // Pumps messages until done() holds; false when it has not after a minute.
   bool PumpUntil(const std::function<bool()>& done);
   void PumpFor(DWORD ms);
+  // Waits for the manifest's result, lets the start page's minimum time end (FireTimer) and
+  // returns whether the module page is shown.
   bool WaitForModulePage();
+  // The window's timer as Windows would fire it. The window's own timers are stretched
+  // beyond any test's length, so they fire only when a test says.
+  void FireTimer(UINT_PTR timer);
   // Clicks the named element (pumping first until no page slides); false when it is not
   // on screen.
   bool Click(const wchar_t* name);

@@ -1,4 +1,5 @@
-// The window kit set up once for the whole test program, exactly as the installer does.
+// main() of the test programs over the installer's window kit: the kit set up once for the
+// whole program, exactly as the installer sets it up.
 #include <windows.h>
 #include <ole2.h>
 

@@ -1,8 +1,8 @@
-#include "unused_port.h"
+#include "support/unused_port.h"
 
 #include <winsock2.h>
 
-namespace nettest {
+namespace testenv {
 
 std::wstring UnusedLoopbackUrl(const std::wstring& path) {
   WSADATA data;
@@ -20,4 +20,4 @@ std::wstring UnusedLoopbackUrl(const std::wstring& path) {
   return L"http://127.0.0.1:" + std::to_wstring(ntohs(address.sin_port)) + path;
 }
 
-}  // namespace nettest
+}  // namespace testenv
