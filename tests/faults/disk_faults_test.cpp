@@ -131,11 +131,13 @@ TEST_F(DiskFaultTest, RunningOutOfSpaceWhileUnpackingFailsTheAttemptAndTheRetryC
   EXPECT_EQ(full.failedName, kSmallName);
   EXPECT_EQ(full.Gets(), (std::vector<std::string>{kSmallPath}));
 
-  // Space comes back: the kept package is unpacked again, nothing is downloaded.
+  // A package that failed to unpack is not kept (a broken one of the right size would
+  // fail for ever): once space comes back the retry fetches it again and completes.
+  EXPECT_EQ(FileSizeOf(ModuleOf(kSmallName).packageFile), 0);
   ASSERT_TRUE(DeleteFileW(Filler().c_str()));
   Attempt retry = RunAttempt();
   ASSERT_EQ(retry.end, Attempt::End::Finished);
-  EXPECT_TRUE(retry.Gets().empty());
+  EXPECT_EQ(retry.Gets(), (std::vector<std::string>{kSmallPath}));
   ExpectInstalledAsPacked(kSmall, kSmallName);
 }
 

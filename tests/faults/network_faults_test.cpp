@@ -102,11 +102,13 @@ TEST_F(NetworkFaultTest, ConnectionCutAtTenPointsEachRetryResumesFromThePartialL
 
 // A partial download that cannot be resumed: the resuming attempt fails without adding
 // anything to it, and it goes, so that the next retry starts from byte 0 and completes
-// instead of failing the same way for ever.
+// instead of failing the same way for ever. A partial that already holds the whole
+// package (the server's 416 announces its very length) is taken as it is.
 struct UnresumableCase {
   const char* name;
   bool wholeKept;          // the first attempt keeps every byte (else the first third)
   const char* resumeRule;  // the server's behaviour from the resuming attempt on
+  bool resumeCompletes;    // the resuming attempt finds the partial whole and completes
 };
 
 void PrintTo(const UnresumableCase& c, std::ostream* os) { *os << c.name; }
@@ -127,6 +129,12 @@ TEST_P(UnresumableTest, NextRetryStartsOver) {
   ExpectPartialIsPrefix(kBulkName, kBulk, kept);
 
   server_.SetRules(c.resumeRule);
+  if (c.resumeCompletes) {
+    Attempt resumed = RunAttempt();
+    EXPECT_EQ(resumed.RangeOf(kBulkPath), RangeFrom(kept));
+    ExpectFinishedAndInstalled(resumed);
+    return;
+  }
   Attempt refused = FailedAttempt();
   EXPECT_EQ(refused.RangeOf(kBulkPath), RangeFrom(kept));
   EXPECT_FALSE(Exists(PartialOf(kBulkName)));
@@ -142,9 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The whole file again instead of the rest.
         UnresumableCase{"server_ignores_range", false,
-                        R"({"/install/packages/bulk.7z": {"norange": true}})"},
-        // A range that starts at the end of the file: 416 Range Not Satisfiable.
-        UnresumableCase{"partial_already_whole", true, "{}"}),
+                        R"({"/install/packages/bulk.7z": {"norange": true}})", false},
+        // A range that starts at the end of the file: 416 Range Not Satisfiable with the
+        // file's length, which is the partial's own.
+        UnresumableCase{"partial_already_whole", true, "{}", true}),
     [](const ::testing::TestParamInfo<UnresumableCase>& info) {
       return std::string(info.param.name);
     });

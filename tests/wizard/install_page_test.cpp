@@ -200,8 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, FailureQuestionTest,
     ::testing::Values(FailureCase{"DownloadExit", R"({"/packages/WallPaper.7z": {"drop": 100}})", "WallPaper.7z",
                                   Answer::kExit, kDownloadFailed, 3},
-                      // The broken package has its full size, so the retry does not fetch it again.
-                      FailureCase{"ExtractionBoxClosed", "{}", "Broken.7z", Answer::kCloseBox, kExtractFailed, 2}),
+                      // A package that failed to unpack is deleted, so the retry fetches it again.
+                      FailureCase{"ExtractionBoxClosed", "{}", "Broken.7z", Answer::kCloseBox, kExtractFailed, 3}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(InstallPageTest, RetryAfterADownloadFailureCompletesTheInstall) {
