@@ -223,8 +223,10 @@ void CMainDlg::OnClose() {
 void CMainDlg::OnMinimize() { SendMessage(WM_SYSCOMMAND, SC_MINIMIZE); }
 
 void CMainDlg::OnFinish() {
-  LaunchProduct(service_.GetInstallDir());
+  // The wizard goes first: starting the product can take a while where the desktop shell
+  // is slow to answer, and the click should not seem to hang meanwhile.
   DestroyWindow();
+  LaunchProduct(service_.GetInstallDir());
 }
 
 }  // namespace nivora
