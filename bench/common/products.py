@@ -3,10 +3,11 @@
 
     products.py make KIND CACHE [--sevenzip 7zz]
         builds CACHE/KIND/www/install/ (manifest, packages, images, extra files) unless
-        CACHE/KIND/stamp says it is up to date; prints the folder
+        CACHE/KIND/stamp says it is up to date, signs every file that has no signature yet
+        with the sample's TEST key (samples/test-key); prints the folder
     products.py serve CACHE/KIND BASE_URL WWW
-        lays out WWW/<path of BASE_URL>/ for one run: links to the cached files and the
-        manifest with its addresses moved to BASE_URL
+        lays out WWW/<path of BASE_URL>/ for one run: links to the cached files and their
+        signatures, and the manifest with its addresses moved to BASE_URL, signed again
     products.py requests MANIFEST_URL MANIFEST
         the manifest phase's requests in the installer's order, one "GET URL" or
         "HEAD URL" a line: the manifest, then per element its image and its package
@@ -45,6 +46,10 @@ SAMPLE_CONTENT = os.path.join(REPOSITORY, "samples", "product", "content")
 WINE_BINARIES = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows"
 PLACEHOLDER_BASE_URL = "http://nivora-bench.invalid/install/"
 MANIFEST_NAME = "widgets_config.nivo"
+SIGNATURE_SUFFIX = ".minisig"
+# The installers the benchmarks run require this key's signatures, as a release requires
+# the publisher's.
+TEST_SECRET_KEY = os.path.join(REPOSITORY, "samples", "test-key", "TEST-ONLY-nivora-sample.key")
 # Bumped when a kind's recipe changes, so that its cached product is made again.
 RECIPE_VERSIONS = {"manifest": "1", "whole": "1", "solo-10": "2", "solo-2000": "2"}
 MIB = 1048576
@@ -225,7 +230,33 @@ def make(kind, cache, sevenzip):
         return make_locked(kind, cache, sevenzip)
 
 
+def sign(paths):
+    """Signs the files in one minisign run (the TEST key has no password)."""
+    for start in range(0, len(paths), 200):
+        subprocess.run(["minisign", "-S", "-s", TEST_SECRET_KEY, "-m"] + paths[start:start + 200],
+                       check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+
+
+def sign_unsigned(www):
+    """Products cached before the installer checked signatures get theirs here, once."""
+    unsigned = []
+    for folder, _, names in os.walk(www):
+        for name in names:
+            path = os.path.join(folder, name)
+            if (name != MANIFEST_NAME and not name.endswith(SIGNATURE_SUFFIX)
+                    and not os.path.isfile(path + SIGNATURE_SUFFIX)):
+                unsigned.append(path)
+    if unsigned:
+        sign(sorted(unsigned))
+
+
 def make_locked(kind, cache, sevenzip):
+    www = make_product(kind, cache, sevenzip)
+    sign_unsigned(www)
+    return www
+
+
+def make_product(kind, cache, sevenzip):
     folder = os.path.join(cache, kind)
     stamp = os.path.join(folder, "stamp")
     www = os.path.join(folder, "www")
@@ -256,12 +287,14 @@ def serve(cached, base_url, www):
     shutil.rmtree(target, ignore_errors=True)  # links only: the cache stays as it is
     os.makedirs(target)
     for name in os.listdir(source):
-        if name != MANIFEST_NAME:
+        if name not in (MANIFEST_NAME, MANIFEST_NAME + SIGNATURE_SUFFIX):
             os.symlink(os.path.join(source, name), os.path.join(target, name))
     with open(os.path.join(source, MANIFEST_NAME), encoding="utf-8") as f:
         text = f.read().replace(PLACEHOLDER_BASE_URL, base_url)
-    with open(os.path.join(target, MANIFEST_NAME), "w", encoding="utf-8", newline="\n") as f:
+    manifest = os.path.join(target, MANIFEST_NAME)
+    with open(manifest, "w", encoding="utf-8", newline="\n") as f:
         f.write(text)
+    sign([manifest])
 
 
 def requests(manifest_url, manifest):

@@ -2,8 +2,10 @@
 // the local server (devconfig.ini), every module selected, then StartInstall's thread
 // downloads, verifies, unpacks and registers while a stand-in main window receives the
 // reports. Prints the figures the benchmark scripts compare: the pipeline's seconds
-// (StartInstall to WM_UI_INSTALL_FINISHED) and the process's peak working set.
-//   install_bench.exe DATA_FOLDER BASE_URL INSTALL_FOLDER RESOURCE_FOLDER
+// (StartInstall to WM_UI_INSTALL_FINISHED) and the process's peak working set. With a
+// publisher key (a minisign public key line) every download is checked against it, as in
+// a release build.
+//   install_bench.exe DATA_FOLDER BASE_URL INSTALL_FOLDER RESOURCE_FOLDER [PUBLISHER_KEY]
 #include <windows.h>
 
 #include <chrono>
@@ -13,6 +15,7 @@
 #include "bench/common/main_window_stand_in.h"
 #include "bench/common/process_memory.h"
 #include "bench/common/product_state.h"
+#include "common/text.h"
 #include "engine/install_service.h"
 #include "engine/service_messages.h"
 
@@ -41,8 +44,9 @@ long long CountOf(const nivora::MainWindowStandIn& window, UINT message) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: install_bench DATA_FOLDER BASE_URL INSTALL_FOLDER RESOURCE_FOLDER\n");
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: install_bench DATA_FOLDER BASE_URL INSTALL_FOLDER RESOURCE_FOLDER "
+                         "[PUBLISHER_KEY]\n");
     return 2;
   }
   if (!nivora::ResetProductState(argv[1], argv[2])) {
@@ -52,6 +56,7 @@ int wmain(int argc, wchar_t** argv) {
   nivora::MainWindowStandIn mainWindow;
   nivora::InstallService& service = nivora::InstallService::Instance();
   service.Init(mainWindow.Handle(), nivora::InstallMode::Online, nullptr, 0);
+  if (argc == 6) service.SetPublisherKey(nivora::WideToUtf8(argv[5]));
 
   const auto manifestStart = std::chrono::steady_clock::now();
   service.RequestManifest();

@@ -6,8 +6,10 @@
 #          pipeline, against the peer chain: curl.exe downloads each package, then
 #          7zz.exe extracts each (both built from the same sources as our engine).
 #          Runs alternate (ours, peer, ...) so drifts of the machine hit both.
-#          Ours: StartInstall to WM_UI_INSTALL_FINISHED (downloads, MD5 checks, extra
-#          files, unpacking, registration); the peer: wall clock of its whole chain.
+#          Ours: StartInstall to WM_UI_INSTALL_FINISHED (downloads, publisher signatures
+#          and MD5 checks, extra files, unpacking, registration); the peer: wall clock of
+#          its whole chain. The products are signed with the sample's TEST key and ours
+#          requires it, as a release requires the publisher's.
 #          Goal: ours / peer <= 1.1.
 #  memory  the peak working set of the same program installing one package of 10 MB
 #          and one of 2000 MB. Goal: growth <= 32 MiB.
@@ -48,6 +50,8 @@ bench_make_work install-bench
 work=$bench_work
 [ -n "$exe" ] || exe=$(bench_program install install_bench)
 products=$bench_source_dir/bench/common/products.py
+publisher_key=$(sed -n '/^RW/p' "$bench_source_dir/samples/test-key/TEST-ONLY-nivora-sample.pub")
+bench_require minisign minisign
 
 bench_serve "$work/www" "$work/nginx"
 bench_start_display
@@ -81,7 +85,7 @@ run_ours() {  # run_ours BASE_URL FOLDER: prints "WALL_SECONDS figures"
   # The extractor traces every item to standard output and libcurl its requests to
   # standard error (the windowed installer has neither): both go to files.
   "$wine64" "$exe" "$(bench_winpath "$2/data")" "$1" "$(bench_winpath "$2/install")" \
-    "$(bench_winpath "$2/resource")" >"$work/ours.out" 2>"$work/ours.log" ||
+    "$(bench_winpath "$2/resource")" "$publisher_key" >"$work/ours.out" 2>"$work/ours.log" ||
     { tail -5 "$work/ours.log" >&2; bench_die "our installation failed"; }
   end=$(bench_now)
   line=$(grep -a '^seconds=' "$work/ours.out" | tail -1)
