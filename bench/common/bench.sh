@@ -92,11 +92,12 @@ bench_free_port() {
 # Serves ROOT from the project's install server (tools/server/serve-sample.sh: nginx with
 # HEAD, ranges and sendfile, at full speed) on a free port of 127.0.0.1; sets bench_port.
 # STATE is a private folder for its configuration and logs. Stopped at exit.
-bench_serve() {  # bench_serve ROOT STATE
-  local root=$1 state=$2 serve=$bench_source_dir/tools/server/serve-sample.sh
+bench_serve() {  # bench_serve ROOT STATE [PRODUCT_CACHE: where ROOT's files link to]
+  local root=$1 state=$2 linked=${3:-$1} serve=$bench_source_dir/tools/server/serve-sample.sh
+  mkdir -p "$root"  # the products are laid out in it after the server starts
   bench_require nginx nginx-light
   bench_port=$(bench_free_port)
-  NIVORA_SERVE_RATE= NIVORA_COLLECTOR_PORT=$(bench_free_port) \
+  NIVORA_SERVE_RATE= NIVORA_SERVE_LINKED=$linked NIVORA_COLLECTOR_PORT=$(bench_free_port) \
     "$serve" start "$root" "$bench_port" "$state" >/dev/null ||
     bench_die "the install server did not start (see $state/error.log)"
   bench_at_exit "'$serve' stop '$bench_port' '$state' >/dev/null"

@@ -53,7 +53,7 @@ products=$bench_source_dir/bench/common/products.py
 publisher_key=$(sed -n '/^RW/p' "$bench_source_dir/samples/test-key/TEST-ONLY-nivora-sample.pub")
 bench_require minisign minisign
 
-bench_serve "$work/www" "$work/nginx"
+bench_serve "$work/www" "$work/nginx" "$cache"
 bench_start_display
 bench_start_wine "$work"
 bench_hold_desktop

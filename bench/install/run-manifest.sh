@@ -44,7 +44,7 @@ work=$bench_work
 
 cached=$(python3 "$bench_source_dir/bench/common/products.py" make manifest "$cache")
 cached=${cached%/www}
-bench_serve "$work/www" "$work/nginx"
+bench_serve "$work/www" "$work/nginx" "$cache"
 base_url=http://127.0.0.1:$bench_port/install/
 python3 "$bench_source_dir/bench/common/products.py" serve "$cached" "$base_url" "$work/www"
 manifest=$work/www/install/widgets_config.nivo

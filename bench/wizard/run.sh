@@ -43,7 +43,7 @@ work=$bench_work
 
 products=$bench_source_dir/bench/common/products.py
 cached=$(python3 "$products" make whole "$cache")
-bench_serve "$work/www" "$work/nginx"
+bench_serve "$work/www" "$work/nginx" "$cache"
 base_url=http://127.0.0.1:$bench_port/install/
 python3 "$products" serve "${cached%/www}" "$base_url" "$work/www"
 cat "$work"/www/install/packages/* >/dev/null  # into the page cache before the first run

@@ -11,6 +11,8 @@
 # 127.0.0.1:<port+1> (NIVORA_COLLECTOR_PORT overrides) takes POST
 # /statistical/put/nivoraInstall. NIVORA_SERVE_RATE (an nginx rate such as "200k") slows
 # every response, so that a test can stop the server in the middle of a download.
+# NIVORA_SERVE_LINKED names a folder that files of <www-folder> link into (the benchmarks'
+# product cache); the workers must be able to read it too.
 #
 # Everything lives in the state folder (default ${TMPDIR:-/tmp}/nivora-serve-<port>): the
 # generated nginx.conf, pid files, error.log, access.log (one line per request with the
@@ -41,12 +43,12 @@ wait_until() {  # wait_until <tries of 0.1 s> <command...>
 # Workers drop root rights when they can still read the folder; otherwise (a build tree
 # under /root, say) they keep the caller's rights. Either way nginx listens on loopback only.
 worker_user_line() {
-  local www=$1
+  local www=$1 linked=${NIVORA_SERVE_LINKED:-$1}
   [ "$(id -u)" = 0 ] || return 0
-  if runuser -u nobody -- test -r "$www" -a -x "$www" 2>/dev/null; then
+  if runuser -u nobody -- test -r "$www" -a -x "$www" -a -r "$linked" -a -x "$linked" 2>/dev/null; then
     echo "user nobody nogroup;"
   else
-    echo "serve-sample.sh: nobody cannot read $www; nginx workers run as root" >&2
+    echo "serve-sample.sh: nobody cannot read $www or $linked; nginx workers run as root" >&2
     echo "user root root;"
   fi
 }
