@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kit/decode_ahead.h"
+#include "kit/work_meter.h"
 
 namespace SOUI {
 namespace {
@@ -63,6 +64,8 @@ void SBitmap32::DropPending() {
 
 void SBitmap32::TakePending() const {
   if (!pending_) return;
+  SKitWorkTimer timer(KitWork().pictureTakeMs);
+  ++KitWork().picturesTaken;
   std::shared_ptr<SDecodeJob> job = std::move(pending_);
   SDecodedPicture picture;
   if (job->Take(picture)) {

@@ -4,12 +4,15 @@
 
 #include "kit/application.h"
 #include "kit/attribute_values.h"
+#include "kit/work_meter.h"
 
 namespace SOUI {
 namespace {
 
 // Posted to itself when something changed: the tree is drawn once for any number of changes.
 const UINT kMsgKitUpdate = WM_APP + 0x3F00;
+// Posted after a layered window's frame was drawn: the frame is handed to the window.
+const UINT kMsgKitPresent = WM_APP + 0x3F01;
 // Win32 timer ids of window timers; far above the ids host windows use themselves.
 const UINT_PTR kFirstSwndTimer = 0x4B490000;
 const UINT_PTR kToolId = 1;
@@ -188,6 +191,7 @@ IRenderTarget* SHostWnd::DrawFrame() {
   } else {
     surface_->Clear(0);  // transparent
   }
+  SKitWorkTimer timer(KitWork().drawMs);
   root_->Draw(surface_);
   return surface_;
 }
@@ -206,12 +210,31 @@ void SHostWnd::UpdateWindowNow() { Render(); }
 
 void SHostWnd::Render() {
   updatePending_ = false;
+  ++KitWork().renders;
   if (translucent_) {
-    IRenderTarget* rt = DrawFrame();
-    if (rt && m_hWnd) layered_.Present(m_hWnd, rt->GetPixelBits(), width_, height_);
+    if (DrawFrame()) Present();
     return;
   }
   if (RenderOffscreen(frame_) && m_hWnd) InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void SHostWnd::RenderThenPresent() {
+  if (!translucent_) {
+    Render();
+    return;
+  }
+  updatePending_ = false;
+  ++KitWork().renders;
+  if (!DrawFrame() || presentPending_) return;
+  presentPending_ = m_hWnd && ::PostMessageW(m_hWnd, kMsgKitPresent, 0, 0) != FALSE;
+  if (!presentPending_) Present();
+}
+
+void SHostWnd::Present() {
+  presentPending_ = false;
+  if (!surface_ || !m_hWnd) return;
+  SKitWorkTimer timer(KitWork().presentMs);
+  layered_.Present(m_hWnd, surface_->GetPixelBits(), width_, height_);
 }
 
 void SHostWnd::PaintOpaque(HDC dc) {
@@ -463,7 +486,11 @@ LRESULT CALLBACK SHostWnd::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
 
 LRESULT SHostWnd::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == kMsgKitUpdate) {
-    Render();
+    RenderThenPresent();
+    return 0;
+  }
+  if (msg == kMsgKitPresent) {
+    Present();
     return 0;
   }
   if (msg == WM_WINDOWPOSCHANGED && translucent_) {
@@ -543,6 +570,7 @@ LRESULT SHostWnd::HandleKitMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool&
       toolTip_ = nullptr;
       hover_ = hit_ = capture_ = pressed_ = tipOwner_ = nullptr;
       updatePending_ = false;
+      presentPending_ = false;
       OnFinalMessage();
       break;
     default:

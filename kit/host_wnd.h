@@ -122,7 +122,12 @@ class SHostWnd : public ISwndContainer {
   LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   bool LoadLayout();
   void LayoutRoot();
+  // Draws and shows the window at once.
   void Render();
+  // Draws the window now and shows it from a message of its own, so that what waits in the
+  // queue (input too) is handled between the two halves of a frame.
+  void RenderThenPresent();
+  void Present();
   // Draws the tree into the window's surface (kept while the size stays); nullptr when there
   // is nothing to draw.
   IRenderTarget* DrawFrame();
@@ -152,6 +157,7 @@ class SHostWnd : public ISwndContainer {
   bool appMain_ = false;
   bool appWnd_ = false;
   bool updatePending_ = false;
+  bool presentPending_ = false;
   bool layoutPending_ = false;
   BOOL msgHandled_ = FALSE;
   SWindow* hover_ = nullptr;

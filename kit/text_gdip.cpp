@@ -8,6 +8,7 @@
 
 #include "kit/pixel_blend.h"
 #include "kit/text_layer_cache.h"
+#include "kit/work_meter.h"
 
 namespace SOUI {
 namespace {
@@ -144,6 +145,14 @@ bool DrawLayer(const SStringW& text, const CRect& rc, const CRect& area, const S
   return true;
 }
 
+// The part of the box a text layer is drawn for: the whole box up to a label's size, else only
+// what shows (area, inside the box).
+CRect LayerAreaFor(const CRect& box, const CRect& area) {
+  constexpr long long kWholeBoxPixels = 1 << 16;
+  if (static_cast<long long>(box.Width()) * box.Height() <= kWholeBoxPixels) return box;
+  return area;
+}
+
 }  // namespace
 
 CSize MeasureTextGdip(const SStringW& text, const SFontDesc& font, int maxWidth) {
@@ -169,18 +178,26 @@ void DrawTextGdip(uint32_t* bits, int width, int height, const CRect& clip, cons
   area.IntersectRect(clip);
   area.IntersectRect(CRect(0, 0, width, height));
   if (area.IsRectEmpty()) return;
+  // The layer covers the whole box when it is small, so that a label sliding in with its
+  // page, or partly clipped, is drawn by GDI+ once rather than once for every step.
+  const CRect layerArea = LayerAreaFor(rc, area);
   STextLayerKey key{text, font, color, format, rc.Size(),
-                    CRect(area.left - rc.left, area.top - rc.top, area.right - rc.left, area.bottom - rc.top)};
+                    CRect(layerArea.left - rc.left, layerArea.top - rc.top, layerArea.right - rc.left,
+                          layerArea.bottom - rc.top)};
   std::vector<uint32_t> drawn;
   const std::vector<uint32_t>* layer = Cache().layers.Find(key);
   if (!layer) {
-    if (!DrawLayer(text, rc, area, font, color, format, drawn)) return;
+    SKitWorkTimer timer(KitWork().textMs);
+    ++KitWork().textLayers;
+    if (!DrawLayer(text, rc, layerArea, font, color, format, drawn)) return;
     layer = Cache().layers.Add(key, drawn);
     if (!layer) layer = &drawn;  // beyond the cache's budget
   }
-  for (int y = 0; y < area.Height(); ++y) {
-    const uint32_t* src = layer->data() + static_cast<size_t>(y) * static_cast<size_t>(area.Width());
-    uint32_t* dst = bits + (area.top + y) * width + area.left;
+  const size_t layerWidth = static_cast<size_t>(layerArea.Width());
+  for (int y = area.top; y < area.bottom; ++y) {
+    const uint32_t* src = layer->data() + static_cast<size_t>(y - layerArea.top) * layerWidth +
+                          static_cast<size_t>(area.left - layerArea.left);
+    uint32_t* dst = bits + y * width + area.left;
     for (int x = 0; x < area.Width(); ++x) dst[x] = BlendPixel(dst[x], src[x], 255);
   }
 }

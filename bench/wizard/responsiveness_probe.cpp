@@ -23,6 +23,7 @@ ResponsivenessProbe::ResponsivenessProbe(HWND mainWindow, UINT endMessage)
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   ticksPerMs_ = frequency.QuadPart / 1000.0;
+  restartTicks_ = Now();
   g_probe = this;
   hook_ = SetWindowsHookExW(WH_GETMESSAGE, OnGetMessage, nullptr, GetCurrentThreadId());
   thread_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, PostLoop, this, 0, nullptr));
@@ -43,17 +44,19 @@ void ResponsivenessProbe::Restart() {
   overall_ = Figures();
   ended_ = false;
   longestGapTicks_ = 0;
+  restartTicks_ = Now();
 }
 
 double ResponsivenessProbe::LongestPostGapMs() const {
   return (ended_ ? stageGapTicks_ : longestGapTicks_.load()) / ticksPerMs_;
 }
 
-void ResponsivenessProbe::Figures::Add(double waitMs, UINT behind) {
+void ResponsivenessProbe::Figures::Add(double waitMs, UINT behind, long long at) {
   ++answered;
   if (waitMs <= longestWaitMs) return;
   longestWaitMs = waitMs;
   longestBehind = behind;
+  longestAt = at;
 }
 
 unsigned __stdcall ResponsivenessProbe::PostLoop(void* argument) {
@@ -90,9 +93,10 @@ void ResponsivenessProbe::Note(const MSG& message) {
   }
   const unsigned long long stamp = (static_cast<unsigned long long>(message.wParam) << 32) |
                                    (static_cast<unsigned long long>(message.lParam) & 0xFFFFFFFFull);
-  const double waitMs = (Now() - static_cast<long long>(stamp)) / ticksPerMs_;
-  if (!ended_) stage_.Add(waitMs, lastTaken_);
-  overall_.Add(waitMs, lastTaken_);
+  const long long now = Now();
+  const double waitMs = (now - static_cast<long long>(stamp)) / ticksPerMs_;
+  if (!ended_) stage_.Add(waitMs, lastTaken_, now);
+  overall_.Add(waitMs, lastTaken_, now);
 }
 
 }  // namespace nivora

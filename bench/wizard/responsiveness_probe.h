@@ -30,6 +30,8 @@ class ResponsivenessProbe {
   // The message the UI thread took from its queue just before the longest wait ended:
   // the one whose handling kept the thread busy.
   UINT LongestWaitBehind() const { return stage_.longestBehind; }
+  // When the longest wait ended, since the construction or the last Restart.
+  double LongestWaitAtMs() const { return (stage_.longestAt - restartTicks_) / ticksPerMs_; }
   // Including what follows the end message.
   double OverallLongestWaitMs() const { return overall_.longestWaitMs; }
   UINT OverallLongestWaitBehind() const { return overall_.longestBehind; }
@@ -45,7 +47,8 @@ class ResponsivenessProbe {
     double longestWaitMs = 0;
     long long answered = 0;
     UINT longestBehind = 0;
-    void Add(double waitMs, UINT behind);
+    long long longestAt = 0;
+    void Add(double waitMs, UINT behind, long long at);
   };
   void Note(const MSG& message);
 
@@ -58,6 +61,7 @@ class ResponsivenessProbe {
   std::atomic<long long> longestGapTicks_{0};  // written by the probe thread
   long long stageGapTicks_ = 0;
   double ticksPerMs_ = 1;
+  long long restartTicks_ = 0;
   UINT lastTaken_ = 0;
   bool ended_ = false;
   Figures stage_;

@@ -15,6 +15,7 @@
 
 #include "bench/common/process_memory.h"
 #include "bench/common/product_state.h"
+#include "bench/wizard/dispatch_meter.h"
 #include "bench/wizard/responsiveness_probe.h"
 #include "engine/install_service.h"
 #include "engine/service_messages.h"
@@ -29,6 +30,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::seconds kPatience(3600);
 
+// Every message the loops below dispatch goes through it.
+nivora::DispatchMeter* g_meter = nullptr;
+
 // Runs the message loop until done() holds; false when the window went away or the
 // patience ran out.
 bool PumpUntil(nivora::CMainDlg& dialog, const std::function<bool()>& done) {
@@ -40,7 +44,11 @@ bool PumpUntil(nivora::CMainDlg& dialog, const std::function<bool()>& done) {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) return false;
       TranslateMessage(&msg);
-      DispatchMessageW(&msg);
+      if (g_meter != nullptr) {
+        g_meter->Dispatch(msg);
+      } else {
+        DispatchMessageW(&msg);
+      }
     }
   }
   return true;
@@ -98,6 +106,9 @@ int RunWizard(HINSTANCE instance, wchar_t** argv) {
   dialog.CenterWindow();
   dialog.ShowWindow(SW_SHOWNORMAL);
   nivora::ResponsivenessProbe probe(dialog.m_hWnd, nivora::WM_UI_INSTALL_FINISHED);
+  nivora::DispatchMeter meter([&] { return Page(dialog); }, RegisterWindowMessageW(L"NivoraBenchResponsivenessProbe"),
+                              nivora::WM_UI_INSTALL_FINISHED);
+  g_meter = &meter;
 
   if (!PumpUntil(dialog, [&] { return Page(dialog) == nivora::kPageModules; })) {
     std::fprintf(stderr, "the module page did not come\n");
@@ -115,6 +126,8 @@ int RunWizard(HINSTANCE instance, wchar_t** argv) {
   const double startupLongestMs = probe.LongestWaitMs();
 
   probe.Restart();
+  meter.Restart();
+  const SOUI::SKitWork workBefore = SOUI::KitWork();
   const auto start = Clock::now();
   if (!Click(dialog, L"next1") ||
       !PumpUntil(dialog, [&] { return Page(dialog) == nivora::kPageComplete; })) {
@@ -122,6 +135,14 @@ int RunWizard(HINSTANCE instance, wchar_t** argv) {
     return 1;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const SOUI::SKitWork& work = SOUI::KitWork();
+  std::printf("longest_wait_at_ms=%.0f kit_renders=%lld kit_draw_ms=%.1f kit_present_ms=%.1f kit_text_layers=%lld "
+              "kit_text_ms=%.1f kit_pictures_taken=%lld kit_take_ms=%.1f\n",
+              probe.LongestWaitAtMs(), work.renders - workBefore.renders, work.drawMs - workBefore.drawMs,
+              work.presentMs - workBefore.presentMs, work.textLayers - workBefore.textLayers,
+              work.textMs - workBefore.textMs, work.picturesTaken - workBefore.picturesTaken,
+              work.pictureTakeMs - workBefore.pictureTakeMs);
+  meter.Print(stdout);
   std::printf("longest_wait_ms=%.1f behind_message=0x%X samples=%lld seconds=%.3f modules=%d "
               "with_complete_page_ms=%.1f behind_message=0x%X startup_longest_wait_ms=%.1f "
               "peak_working_set=%zu longest_post_gap_ms=%.1f\n",
@@ -129,6 +150,7 @@ int RunWizard(HINSTANCE instance, wchar_t** argv) {
               probe.OverallLongestWaitMs(), probe.OverallLongestWaitBehind(), startupLongestMs,
               nivora::PeakWorkingSet(), probe.LongestPostGapMs());
   std::fflush(stdout);
+  g_meter = nullptr;
   dialog.DestroyWindow();
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "kit/bitmap32.h"
 #include "kit/picture_frames.h"
+#include "kit/work_meter.h"
 #include "kit_test_env.h"
 
 namespace {
@@ -306,6 +307,34 @@ TEST(Fonts, RedrawnTextMatchesItsFirstDrawing) {
       ASSERT_EQ(clipped[i], first[i]) << x << "," << y;
     }
   }
+}
+
+// A label sliding out across the edge of the target (as a page slides away) is drawn by GDI+
+// once: each later position shows the part of the same layer that is still inside.
+TEST(Fonts, SlidingTextIsDrawnOnceAndShowsTheSamePixels) {
+  SOUI::IRenderFactory* factory = kittest::App().GetRenderFactory();
+  const SOUI::SFontDesc font = SOUI::ParseFontDesc(L"size:16", SOUI::SFontDesc());
+  constexpr int kWidth = 120, kHeight = 24;
+  auto draw = [&](int left) {
+    SOUI::SAutoRefPtr<SOUI::IRenderTarget> rt;
+    factory->CreateRenderTarget(&rt, kWidth, kHeight);
+    rt->DrawText(L"sliding 7 label", SOUI::CRect(left, 0, left + 100, kHeight), font, RGBA(0, 0, 0, 255),
+                 DT_SINGLELINE | DT_VCENTER);
+    return std::vector<uint32_t>(rt->GetPixelBits(), rt->GetPixelBits() + kWidth * kHeight);
+  };
+  const long long layersBefore = SOUI::KitWork().textLayers;
+  const std::vector<uint32_t> whole = draw(0);
+  EXPECT_EQ(SOUI::KitWork().textLayers, layersBefore + 1);
+  for (int left : {10, 45, 80, -30}) {
+    const std::vector<uint32_t> moved = draw(left);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = std::max(0, left); x < std::min(kWidth, left + 100); ++x) {
+        ASSERT_EQ(moved[static_cast<size_t>(y * kWidth + x)], whole[static_cast<size_t>(y * kWidth + x - left)])
+            << "left " << left << " at " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(SOUI::KitWork().textLayers, layersBefore + 1);
 }
 
 // Columns of a drawn line: whether the upper half and the lower half of each column has ink.
