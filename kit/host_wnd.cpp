@@ -226,7 +226,9 @@ void SHostWnd::RenderThenPresent() {
   updatePending_ = false;
   ++KitWork().renders;
   if (!DrawFrame() || presentPending_) return;
-  presentPending_ = m_hWnd && ::PostMessageW(m_hWnd, kMsgKitPresent, 0, 0) != FALSE;
+  // The first frame of a window just shown goes at once: until then it shows nothing.
+  const bool firstShown = m_hWnd && ::IsWindowVisible(m_hWnd) && !layered_.ShownVisible();
+  presentPending_ = !firstShown && m_hWnd && ::PostMessageW(m_hWnd, kMsgKitPresent, 0, 0) != FALSE;
   if (!presentPending_) Present();
 }
 

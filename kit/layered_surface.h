@@ -29,6 +29,8 @@ class SLayeredSurface {
   // many times the DIB was made.
   const CRect& LastChange() const { return lastChange_; }
   int Builds() const { return builds_; }
+  // Whether the window has shown a frame since it became visible.
+  bool ShownVisible() const { return shownOnce_ && shownVisible_; }
 
  private:
   bool Prepare(int width, int height);

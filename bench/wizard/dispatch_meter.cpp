@@ -70,6 +70,7 @@ void DispatchMeter::Dispatch(const MSG& message) {
   ++totals.count;
   totals.ms += ms;
   totals.longestMs = std::max(totals.longestMs, ms);
+  totals.each.push_back(static_cast<float>(ms));
   Record record{start - startMs_, ms, message.message, message.wParam, page, Difference(SOUI::KitWork(), before)};
   if (recent_.size() < kRecentRecords) {
     recent_.push_back(record);
@@ -91,8 +92,11 @@ void DispatchMeter::Print(FILE* out) const {
   for (const Record& r : after_.before) PrintRecord(out, "before_longest_after_end", r);
   for (const Record& r : slowest_) PrintRecord(out, "slowest", r);
   for (const auto& entry : totals_) {
-    std::fprintf(out, "dispatch_total msg=0x%X count=%lld ms=%.1f longest_ms=%.1f\n", entry.first,
-                 entry.second.count, entry.second.ms, entry.second.longestMs);
+    std::vector<float> sorted = entry.second.each;
+    std::sort(sorted.begin(), sorted.end());
+    std::fprintf(out, "dispatch_total msg=0x%X count=%lld ms=%.1f median_ms=%.1f p90_ms=%.1f longest_ms=%.1f\n",
+                 entry.first, entry.second.count, entry.second.ms, sorted[sorted.size() / 2],
+                 sorted[sorted.size() * 9 / 10], entry.second.longestMs);
   }
 }
 

@@ -41,6 +41,7 @@ class DispatchMeter {
     long long count = 0;
     double ms = 0;
     double longestMs = 0;
+    std::vector<float> each;  // for the median and the 90th percentile
   };
   double NowMs() const;
   void NoteProbe(const MSG& message);

@@ -72,6 +72,8 @@ bool Sliding(SWindow* root) {
   return false;
 }
 
+double g_lastClickMs = 0;  // how long the UI thread took over the last click's messages
+
 // A left click in the middle of the named element, as the mouse would give it.
 bool Click(nivora::CMainDlg& dialog, const wchar_t* name) {
   PumpUntil(dialog, [&] { return !Sliding(dialog.GetRoot()); });
@@ -79,9 +81,11 @@ bool Click(nivora::CMainDlg& dialog, const wchar_t* name) {
   if (element == nullptr || !element->IsVisible(true)) return false;
   const CRect rect = element->GetWindowRect();
   const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  const auto start = Clock::now();
   SendMessageW(dialog.m_hWnd, WM_MOUSEMOVE, 0, at);
   SendMessageW(dialog.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
   SendMessageW(dialog.m_hWnd, WM_LBUTTONUP, 0, at);
+  g_lastClickMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   return true;
 }
 
@@ -136,9 +140,9 @@ int RunWizard(HINSTANCE instance, wchar_t** argv) {
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const SOUI::SKitWork& work = SOUI::KitWork();
-  std::printf("longest_wait_at_ms=%.0f kit_renders=%lld kit_draw_ms=%.1f kit_present_ms=%.1f kit_text_layers=%lld "
+  std::printf("click_ms=%.1f longest_wait_at_ms=%.0f kit_renders=%lld kit_draw_ms=%.1f kit_present_ms=%.1f kit_text_layers=%lld "
               "kit_text_ms=%.1f kit_pictures_taken=%lld kit_take_ms=%.1f\n",
-              probe.LongestWaitAtMs(), work.renders - workBefore.renders, work.drawMs - workBefore.drawMs,
+              g_lastClickMs, probe.LongestWaitAtMs(), work.renders - workBefore.renders, work.drawMs - workBefore.drawMs,
               work.presentMs - workBefore.presentMs, work.textLayers - workBefore.textLayers,
               work.textMs - workBefore.textMs, work.picturesTaken - workBefore.picturesTaken,
               work.pictureTakeMs - workBefore.pictureTakeMs);
