@@ -5,7 +5,6 @@
 // shown main window. The manifest address leads nowhere: the start page does not wait for it.
 //   first_frame_bench.exe DATA_FOLDER BASE_URL
 #include <windows.h>
-#include <ole2.h>
 
 #include <cstdio>
 

@@ -7,7 +7,6 @@
 // the complete page.
 //   wizard_bench.exe DATA_FOLDER BASE_URL INSTALL_FOLDER RESOURCE_FOLDER
 #include <windows.h>
-#include <ole2.h>
 
 #include <chrono>
 #include <cstdio>
