@@ -1,5 +1,7 @@
 #include "archive/in_stream_wrapper.h"
 
+#include "archive/stream_seek.h"
+
 namespace SevenZip {
 namespace intl {
 
@@ -16,13 +18,7 @@ STDMETHODIMP InStreamWrapper::Read(void* data, UInt32 size, UInt32* processedSiz
 }
 
 STDMETHODIMP InStreamWrapper::Seek(Int64 offset, UInt32 seekOrigin, UInt64* newPosition) throw() {
-  LARGE_INTEGER move;
-  move.QuadPart = offset;
-  ULARGE_INTEGER position;
-  position.QuadPart = 0;
-  HRESULT result = stream_->Seek(move, seekOrigin, &position);
-  if (newPosition) *newPosition = position.QuadPart;
-  return result;
+  return SeekStream(stream_, offset, seekOrigin, newPosition);
 }
 
 STDMETHODIMP InStreamWrapper::GetSize(UInt64* size) throw() {

@@ -22,12 +22,6 @@ InstallService& InstallService::Instance() {
   return instance;
 }
 
-InstallService::~InstallService() {
-  // The holder detaches this service before it destroys the window: late messages must
-  // not reach a destroyed service.
-  UniqueWindow window(serviceWindow);
-}
-
 bool InstallService::Init(HWND ui, InstallMode installMode, const void* package,
                           uint32_t size) {
   uiWindow = ui;
@@ -55,7 +49,7 @@ HANDLE InstallService::StartThread(unsigned(__stdcall* procedure)(void*), void* 
 bool InstallService::RequestManifest() {
   // The thread owns its copy and reports by message only; nothing waits for it.
   auto request = std::make_unique<ManifestRequest>();
-  request->serviceWindow = serviceWindow;
+  request->serviceWindow = serviceWindow.Get();
   request->mode = mode;
   request->manifestBaseUrl = manifestBaseUrl;
   request->packageData = packageData;
@@ -69,7 +63,7 @@ bool InstallService::RequestManifest() {
 
 std::unique_ptr<InstallAttempt> InstallService::MakeInstallAttempt() const {
   auto attempt = std::make_unique<InstallAttempt>();
-  attempt->serviceWindow = serviceWindow;
+  attempt->serviceWindow = serviceWindow.Get();
   attempt->mode = mode;
   attempt->modules = modules;
   attempt->rawManifest = rawManifest;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/handles.h"
 #include "engine/install_mode.h"
 #include "engine/module_record.h"
 #include "engine/publisher_check.h"
@@ -57,7 +58,7 @@ class InstallService {
   // The product goes through Instance(); tests build their own instances to run the
   // detection again on registry records they prepared.
   InstallService() = default;
-  ~InstallService();
+  ~InstallService() = default;
   InstallService(const InstallService&) = delete;
   InstallService& operator=(const InstallService&) = delete;
 
@@ -104,7 +105,7 @@ class InstallService {
   // installDir\Portal.exe
   std::wstring GetLauncherPath() const;
 
-  HWND GetServiceWindow() const { return serviceWindow; }
+  HWND GetServiceWindow() const { return serviceWindow.Get(); }
   HWND GetUiWindow() const { return uiWindow; }
   InstallMode GetMode() const { return mode; }
   const void* GetPackageData() const { return packageData; }
@@ -144,7 +145,6 @@ class InstallService {
   std::wstring resourceDir;    // no trailing backslash; SetResourceDir
   Bytes rawManifest;           // bytes of the last manifest that parsed; service window
   ModuleList modules;          // service window, SetModuleSelected, SetInstallDir
-  HWND serviceWindow = nullptr;  // Init
   bool autoStart = true;         // SetAutoStart
   InstallMode mode = InstallMode::Online;  // Init
   std::vector<std::wstring> legacyKillList;    // DetectLegacyInstallation
@@ -163,6 +163,9 @@ class InstallService {
   uint32_t packageSize = 0;
   ThreadStarter threadStarter = nullptr;  // null: _beginthreadex
   std::string publisherKey = BuiltInPublisherKey();  // SetPublisherKey
+  // Init. Declared last so that it goes first: the holder detaches this service and
+  // destroys the window before any field a late report would touch.
+  UniqueWindow serviceWindow;
 };
 
 }  // namespace nivora

@@ -45,8 +45,7 @@ void Append(std::vector<std::wstring>& to, const std::vector<std::wstring>& item
 }  // namespace
 
 void InstallService::CreateServiceWindow() {
-  // The destructor hands the window back to a UniqueWindow, which destroys it.
-  serviceWindow = CreateMessageWindow(kServiceWindowClass, ServiceWndProc, this).Release();
+  serviceWindow = CreateMessageWindow(kServiceWindowClass, ServiceWndProc, this);
 }
 
 LRESULT CALLBACK InstallService::ServiceWndProc(HWND window, UINT message, WPARAM wParam,

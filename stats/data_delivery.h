@@ -55,10 +55,12 @@ class DataDelivery {
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam,
                                           LPARAM lParam);
 
-  UniqueWindow window_;
   DWORD workerThreadId_ = 0;
   bool ready_ = false;
   std::list<ReportRecord> queue_;  // oldest first
+  // Declared last so that it goes first: the holder detaches this delivery and destroys
+  // the window before the queue a late readiness would flush.
+  UniqueWindow window_;
 };
 
 }  // namespace nivora

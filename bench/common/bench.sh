@@ -60,13 +60,17 @@ bench_winpath() { echo "Z:${1//\//\\}"; }
 # benchmark program; Windows keeps its desktop. The sample product's Portal.exe (our own
 # windowed program, samples/), minimised and told to stay, holds it until the wineserver
 # stops. It runs under another name, so that no installation stops it as the product's
-# launcher. Needs the display and bench_work.
+# launcher. A second start, which closes its window at once, returns only when the desktop
+# is up: no counted run waits for it, and none is made to warm it. Needs the display and
+# bench_work.
 bench_hold_desktop() {
-  local holder=$bench_work/desktop-holder.exe
+  local holder=$bench_work/desktop-holder.exe log
   cp "$(bench_built sample/bin/Portal.exe Portal)" "$holder"
-  NIVORA_SAMPLE_LOG_DIR=$(bench_winpath "$bench_work") \
-    "$bench_wine64" start /min "$(bench_winpath "$holder")" /stay >/dev/null 2>&1 ||
+  log=$(bench_winpath "$bench_work")
+  NIVORA_SAMPLE_LOG_DIR=$log "$bench_wine64" start /min "$(bench_winpath "$holder")" /stay >/dev/null 2>&1 ||
     bench_die "cannot start Portal.exe to hold Wine's desktop"
+  NIVORA_SAMPLE_LOG_DIR=$log NIVORA_SAMPLE_SHOW_MS=0 "$bench_wine64" "$holder" >/dev/null 2>&1 ||
+    bench_die "Wine's desktop did not come up"
 }
 
 # A private X display (Xvfb): Wine creates no window without one, and the install
@@ -86,9 +90,8 @@ bench_start_display() {
 }
 
 # --- nginx ----------------------------------------------------------------------------------
-bench_free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
+# A loopback port that was free a moment ago (the tests' finder, tests/support).
+bench_free_port() { python3 "$bench_source_dir/tests/support/loopback_ports.py"; }
 # Serves ROOT from the project's install server (tools/server/serve-sample.sh: nginx with
 # HEAD, ranges and sendfile, at full speed) on a free port of 127.0.0.1; sets bench_port.
 # STATE is a private folder for its configuration and logs. Stopped at exit.

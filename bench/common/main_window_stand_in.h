@@ -1,12 +1,14 @@
-// A hidden window that stands in for the wizard's main window: it receives the install
-// service's WM_UI_* messages on the benchmark's main thread, frees their records and
-// counts them, and says when an awaited stage has ended.
+// The benchmark's stand-in for the wizard's main window: it counts the install service's
+// WM_UI_* messages, received on the benchmark's main thread, and says when an awaited
+// stage has ended.
 #ifndef NIVORA_BENCH_COMMON_MAIN_WINDOW_STAND_IN_H
 #define NIVORA_BENCH_COMMON_MAIN_WINDOW_STAND_IN_H
 
 #include <windows.h>
 
 #include <map>
+
+#include "tests/support/ui_message_window.h"
 
 namespace nivora {
 
@@ -16,11 +18,10 @@ enum class StageEnd { kSucceeded, kFailed, kTimedOut };
 class MainWindowStandIn {
  public:
   MainWindowStandIn();
-  ~MainWindowStandIn();
   MainWindowStandIn(const MainWindowStandIn&) = delete;
   MainWindowStandIn& operator=(const MainWindowStandIn&) = delete;
 
-  HWND Handle() const { return window_; }
+  HWND Handle() const { return window_.Handle(); }
 
   // Runs the message loop until `message` arrives (success), a WM_UI_* message reports
   // a failure (wParam 0 of a result or progress message), or the guard time has passed.
@@ -29,15 +30,14 @@ class MainWindowStandIn {
   const std::map<UINT, long long>& Counts() const { return counts_; }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  void Receive(UINT message, WPARAM wParam, LPARAM lParam);
+  void Receive(const UiMessage& received);
   void End(StageEnd end);
 
-  HWND window_ = nullptr;
   UINT awaited_ = 0;
   bool ended_ = false;
   StageEnd end_ = StageEnd::kTimedOut;
   std::map<UINT, long long> counts_;
+  UiMessageWindow window_;  // after what it fills, so that it goes first
 };
 
 }  // namespace nivora

@@ -14,7 +14,7 @@
 
 #include "bench/common/main_window_stand_in.h"
 #include "bench/common/process_memory.h"
-#include "bench/common/product_state.h"
+#include "bench/common/program_start.h"
 #include "common/text.h"
 #include "engine/install_service.h"
 #include "engine/service_messages.h"
@@ -41,18 +41,8 @@ long long CountOf(const nivora::MainWindowStandIn& window, UINT message) {
   return found == window.Counts().end() ? 0 : found->second;
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-  if (argc != 5 && argc != 6) {
-    std::fprintf(stderr, "usage: install_bench DATA_FOLDER BASE_URL INSTALL_FOLDER RESOURCE_FOLDER "
-                         "[PUBLISHER_KEY]\n");
-    return 2;
-  }
-  if (!nivora::ResetProductState(argv[1], argv[2])) {
-    std::fprintf(stderr, "cannot prepare the data folder\n");
-    return 1;
-  }
+// Returns the process's exit code; prints the figures on success.
+int RunInstallation(int argc, wchar_t** argv) {
   nivora::MainWindowStandIn mainWindow;
   nivora::InstallService& service = nivora::InstallService::Instance();
   service.Init(mainWindow.Handle(), nivora::InstallMode::Online, nullptr, 0);
@@ -88,4 +78,13 @@ int wmain(int argc, wchar_t** argv) {
               CountOf(mainWindow, nivora::WM_UI_DOWNLOAD_PROGRESS),
               CountOf(mainWindow, nivora::WM_UI_EXTRACT_PROGRESS), nivora::PeakWorkingSet());
   return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  return nivora::RunOnFreshProduct(argc, argv, {5, 6},
+                                   "usage: install_bench DATA_FOLDER BASE_URL INSTALL_FOLDER "
+                                   "RESOURCE_FOLDER [PUBLISHER_KEY]",
+                                   [argc, argv] { return RunInstallation(argc, argv); });
 }

@@ -12,7 +12,7 @@
 
 #include "bench/common/main_window_stand_in.h"
 #include "bench/common/process_memory.h"
-#include "bench/common/product_state.h"
+#include "bench/common/program_start.h"
 #include "engine/install_service.h"
 #include "engine/service_messages.h"
 
@@ -36,17 +36,8 @@ void DeletePackageFiles(const nivora::ModuleList& modules) {
   for (const nivora::ModuleRecord& module : modules) DeleteFileW(module.packageFile.c_str());
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: manifest_bench DATA_FOLDER BASE_URL EXPECTED_MODULES\n");
-    return 2;
-  }
-  if (!nivora::ResetProductState(argv[1], argv[2])) {
-    std::fprintf(stderr, "cannot prepare the data folder\n");
-    return 1;
-  }
+// Returns the process's exit code; prints the figures on success.
+int RunManifestPhase(wchar_t** argv) {
   nivora::MainWindowStandIn mainWindow;
   nivora::InstallService& service = nivora::InstallService::Instance();
   service.Init(mainWindow.Handle(), nivora::InstallMode::Online, nullptr, 0);
@@ -67,4 +58,12 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("seconds=%.3f modules=%zu peak_working_set=%zu\n", seconds, modules.size(),
               nivora::PeakWorkingSet());
   return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  return nivora::RunOnFreshProduct(argc, argv, {4},
+                                   "usage: manifest_bench DATA_FOLDER BASE_URL EXPECTED_MODULES",
+                                   [argv] { return RunManifestPhase(argv); });
 }

@@ -2,7 +2,7 @@
 # Whole-installation and memory benchmarks of the install pipeline (install_bench.exe:
 # the install service with no wizard), under wine64 against a local nginx.
 #
-#  whole   the benchmark product (~300 MB of packages in 5 components) installed by the
+#  whole   the benchmark product (277 MiB of packages in 5 components) installed by the
 #          pipeline, against the peer chain: curl.exe downloads each package, then
 #          7zz.exe extracts each (both built from the same sources as our engine).
 #          Runs alternate (ours, peer, ...) so drifts of the machine hit both.
@@ -165,7 +165,8 @@ run_memory() {
     "<= 32768" "$growth <= 32768")")
 }
 
-# Not counted: the first windowed program of a new prefix starts Wine's desktop process.
+# Not counted: a first run brings the program and its DLLs into the page cache (the desktop
+# is up already, bench_hold_desktop).
 run_ours "$(serve_product solo-10)" "$work/ours" >/dev/null
 
 rows=()

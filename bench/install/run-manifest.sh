@@ -101,7 +101,8 @@ echo "manifest: $modules components, $requests requests (1 manifest GET, images,
 echo "ours: $exe"
 echo "peer: $peer"
 echo "$runs runs each, alternating; wall clock including the Wine start"
-# Not counted: the first windowed program of a new prefix starts Wine's desktop process.
+# Not counted: a first run brings the program and its DLLs into the page cache (the desktop
+# is up already, bench_hold_desktop).
 run_ours >/dev/null
 ours_times=() fresh_times=() reuse_times=() pair_ratios=() peaks=()
 for i in $(seq "$runs"); do

@@ -5,14 +5,14 @@
 // shown main window. The manifest address leads nowhere: the start page does not wait for it.
 //   first_frame_bench.exe DATA_FOLDER BASE_URL
 #include <windows.h>
-#include <ole2.h>
 
 #include <cstdio>
 
-#include "bench/common/product_state.h"
+#include "bench/common/program_start.h"
 #include "bench/startup/first_frame_clock.h"
 #include "kit/souistd.h"
 #include "stats/data_delivery.h"
+#include "tests/support/message_pump.h"
 #include "ui/main_dlg.h"
 #include "ui/wizard_kit.h"
 
@@ -34,15 +34,7 @@ int ShowStartPage(HINSTANCE instance) {
   dialog.SendMessage(WM_INITDIALOG);
   dialog.CenterWindow();
   dialog.ShowWindow(SW_SHOWNORMAL);
-  const DWORD start = GetTickCount();
-  while (nivora::FirstFrameMs() < 0 && GetTickCount() - start < kPatienceMs) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
+  testenv::PumpUntil([] { return nivora::FirstFrameMs() >= 0; }, kPatienceMs);
   const double ms = nivora::FirstFrameMs();
   dialog.DestroyWindow();
   if (mutex) CloseHandle(mutex);
@@ -62,19 +54,10 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "no UpdateLayeredWindow import to watch\n");
     return 1;
   }
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: first_frame_bench DATA_FOLDER BASE_URL\n");
-    return 2;
-  }
-  if (!nivora::ResetProductState(argv[1], argv[2])) {
-    std::fprintf(stderr, "cannot prepare the data folder\n");
-    return 1;
-  }
-  OleInitialize(nullptr);
-  CoInitialize(nullptr);
-  const int exitCode = ShowStartPage(GetModuleHandleW(nullptr));
-  CoUninitialize();
-  OleUninitialize();
+  const int exitCode = nivora::RunOnFreshProduct(
+      argc, argv, {3}, "usage: first_frame_bench DATA_FOLDER BASE_URL", [] {
+        return nivora::RunWithCom([] { return ShowStartPage(GetModuleHandleW(nullptr)); });
+      });
   // As the installer, the process ends without waiting for its worker threads.
   std::fflush(stdout);
   ExitProcess(static_cast<UINT>(exitCode));

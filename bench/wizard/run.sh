@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # UI responsiveness benchmark: the wizard (wizard_bench.exe: the installer's own window,
-# kit and resources) installs the benchmark product (~300 MB of packages in 5
+# kit and resources) installs the benchmark product (277 MiB of packages in 5
 # components) from a local nginx under wine64 on a private X display, while a probe
 # thread posts a stamped message to the main window every 10 ms and a hook on the UI
 # thread notes how long each waited in the queue. Prints, per run, the longest wait from

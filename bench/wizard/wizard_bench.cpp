@@ -7,19 +7,19 @@
 // the complete page.
 //   wizard_bench.exe DATA_FOLDER BASE_URL INSTALL_FOLDER RESOURCE_FOLDER
 #include <windows.h>
-#include <ole2.h>
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
 
 #include "bench/common/process_memory.h"
-#include "bench/common/product_state.h"
+#include "bench/common/program_start.h"
 #include "bench/wizard/dispatch_meter.h"
 #include "bench/wizard/responsiveness_probe.h"
 #include "engine/install_service.h"
 #include "engine/service_messages.h"
 #include "kit/souistd.h"
+#include "tests/support/message_pump.h"
 #include "ui/main_dlg.h"
 #include "ui/wizard_kit.h"
 
@@ -28,30 +28,41 @@ namespace {
 using namespace SOUI;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::chrono::seconds kPatience(3600);
+constexpr DWORD kPatienceMs = 3600 * 1000;
 
 // Every message the loops below dispatch goes through it.
 nivora::DispatchMeter* g_meter = nullptr;
 
-// Runs the message loop until done() holds; false when the window went away or the
-// patience ran out.
-bool PumpUntil(nivora::CMainDlg& dialog, const std::function<bool()>& done) {
-  const auto start = Clock::now();
-  while (!done()) {
-    if (!dialog.IsWindow() || Clock::now() - start > kPatience) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) return false;
-      TranslateMessage(&msg);
-      if (g_meter != nullptr) {
-        g_meter->Dispatch(msg);
-      } else {
-        DispatchMessageW(&msg);
-      }
-    }
+void DispatchThroughMeter(const MSG& msg) { g_meter->Dispatch(msg); }
+
+// The meter sees every message the pumps dispatch while it is installed, on every way out.
+class InstalledMeter {
+ public:
+  explicit InstalledMeter(nivora::DispatchMeter& meter) {
+    g_meter = &meter;
+    testenv::SetMessageDispatcher(&DispatchThroughMeter);
   }
-  return true;
+  ~InstalledMeter() {
+    testenv::SetMessageDispatcher(nullptr);
+    g_meter = nullptr;
+  }
+  InstalledMeter(const InstalledMeter&) = delete;
+  InstalledMeter& operator=(const InstalledMeter&) = delete;
+};
+
+// Runs the message loop until done() holds; false when the window went away, the loop
+// was told to quit or the patience ran out.
+bool PumpUntil(nivora::CMainDlg& dialog, const std::function<bool()>& done) {
+  bool quit = false;
+  bool stopped = false;
+  const bool ended = testenv::PumpUntil(
+      [&] {
+        if (done()) return true;
+        stopped = quit || !dialog.IsWindow();
+        return stopped;
+      },
+      kPatienceMs, &quit);
+  return ended && !stopped;
 }
 
 void PumpFor(nivora::CMainDlg& dialog, std::chrono::milliseconds span) {
@@ -112,7 +123,7 @@ int RunWizard(HINSTANCE instance, wchar_t** argv) {
   nivora::ResponsivenessProbe probe(dialog.m_hWnd, nivora::WM_UI_INSTALL_FINISHED);
   nivora::DispatchMeter meter([&] { return Page(dialog); }, RegisterWindowMessageW(L"NivoraBenchResponsivenessProbe"),
                               nivora::WM_UI_INSTALL_FINISHED);
-  g_meter = &meter;
+  InstalledMeter installedMeter(meter);
 
   if (!PumpUntil(dialog, [&] { return Page(dialog) == nivora::kPageModules; })) {
     std::fprintf(stderr, "the module page did not come\n");
@@ -154,7 +165,6 @@ int RunWizard(HINSTANCE instance, wchar_t** argv) {
               probe.OverallLongestWaitMs(), probe.OverallLongestWaitBehind(), startupLongestMs,
               nivora::PeakWorkingSet(), probe.LongestPostGapMs());
   std::fflush(stdout);
-  g_meter = nullptr;
   dialog.DestroyWindow();
   return 0;
 }
@@ -162,18 +172,8 @@ int RunWizard(HINSTANCE instance, wchar_t** argv) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: wizard_bench DATA_FOLDER BASE_URL INSTALL_FOLDER RESOURCE_FOLDER\n");
-    return 2;
-  }
-  if (!nivora::ResetProductState(argv[1], argv[2])) {
-    std::fprintf(stderr, "cannot prepare the data folder\n");
-    return 1;
-  }
-  OleInitialize(nullptr);
-  CoInitialize(nullptr);
-  const int exitCode = RunWizard(GetModuleHandleW(nullptr), argv);
-  CoUninitialize();
-  OleUninitialize();
-  return exitCode;
+  return nivora::RunOnFreshProduct(
+      argc, argv, {5}, "usage: wizard_bench DATA_FOLDER BASE_URL INSTALL_FOLDER RESOURCE_FOLDER", [argv] {
+        return nivora::RunWithCom([argv] { return RunWizard(GetModuleHandleW(nullptr), argv); });
+      });
 }

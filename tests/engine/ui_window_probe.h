@@ -1,6 +1,5 @@
-// A real top-level window that stands in for the main window: it receives the WM_UI_*
-// messages of the install service on the test thread and keeps them, taking over the
-// records they carry.
+// The stand-in main window of the engine tests: it keeps the WM_UI_* messages of the
+// install service, received on the test thread, until the test takes them.
 #ifndef NIVORA_TESTS_ENGINE_UI_WINDOW_PROBE_H
 #define NIVORA_TESTS_ENGINE_UI_WINDOW_PROBE_H
 
@@ -8,24 +7,10 @@
 
 #include <deque>
 #include <functional>
-#include <memory>
+
+#include "support/ui_message_window.h"
 
 namespace nivora {
-
-struct UiMessage {
-  UINT message = 0;  // 0: the awaited message never came
-  WPARAM wParam = 0;
-  LPARAM lParam = 0;
-  std::shared_ptr<void> record;  // owns the record of the messages that carry one
-
-  // The record; an empty one when the message carried none (a missed message then
-  // fails the test's checks instead of crashing it).
-  template <typename Record>
-  const Record& As() const {
-    static const Record none{};
-    return record ? *static_cast<const Record*>(record.get()) : none;
-  }
-};
 
 class UiWindowProbe {
  public:
@@ -34,7 +19,7 @@ class UiWindowProbe {
   UiWindowProbe(const UiWindowProbe&) = delete;
   UiWindowProbe& operator=(const UiWindowProbe&) = delete;
 
-  HWND Handle() const { return window_; }
+  HWND Handle() const { return window_.Handle(); }
 
   // Dispatches every message waiting for this thread, repeatedly, until none is left,
   // so that reports the service window forwards arrive as well.
@@ -49,12 +34,8 @@ class UiWindowProbe {
   std::deque<UiMessage> TakeReceived();
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  void Keep(UINT message, WPARAM wParam, LPARAM lParam);
-
-  HWND window_ = nullptr;
   std::deque<UiMessage> received_;
-  bool guardExpired_ = false;
+  UiMessageWindow window_;  // after what it fills, so that it goes first
 };
 
 }  // namespace nivora

@@ -6,6 +6,8 @@ namespace {
 // Wakes for a new message at once and looks at the condition at least this often.
 constexpr DWORD kPollMs = 20;
 
+thread_local MessageDispatcher t_dispatcher = nullptr;
+
 // False when there was nothing to dispatch.
 bool DispatchOne(bool* quitSeen) {
   MSG msg;
@@ -15,11 +17,17 @@ bool DispatchOne(bool* quitSeen) {
     return true;
   }
   TranslateMessage(&msg);
-  DispatchMessageW(&msg);
+  if (t_dispatcher != nullptr) {
+    t_dispatcher(msg);
+  } else {
+    DispatchMessageW(&msg);
+  }
   return true;
 }
 
 }  // namespace
+
+void SetMessageDispatcher(MessageDispatcher dispatcher) { t_dispatcher = dispatcher; }
 
 void PumpPending() {
   while (DispatchOne(nullptr)) {

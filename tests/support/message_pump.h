@@ -12,6 +12,11 @@ namespace testenv {
 // time anything takes, not a timing check.
 constexpr DWORD kPumpPatienceMs = 60 * 1000;
 
+// Hands one message to its window; a benchmark that times every message sets its own.
+using MessageDispatcher = void (*)(const MSG& msg);
+// Null restores DispatchMessageW. For this thread's pumps only: set it on the thread that pumps.
+void SetMessageDispatcher(MessageDispatcher dispatcher);
+
 // Dispatches every message waiting for this thread.
 void PumpPending();
 
