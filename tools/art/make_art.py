@@ -5,7 +5,8 @@ Dark translucent theme, the product name "Nivora" as the text logo, and frame
 strips (340 x 420 per frame, side by side) for the animations. Every picture has
 the pixel size and state count the skin table declares; the script refuses to
 write one that does not. Its output is committed, so the build needs neither this
-script nor ImageMagick (used here only to rasterise text).
+script nor ImageMagick (used here only to rasterise text). Each picture is then
+re-compressed losslessly (squeeze.py: zopflipng and optipng, every pixel checked).
 
     python3 tools/art/make_art.py [--only NAME ...]
 """
@@ -22,6 +23,7 @@ import raster as r  # noqa: E402
 from glyphs import LOGO_FONT, draw_text_centred, text_mask  # noqa: E402
 from icon_file import encode_ico  # noqa: E402
 from png_file import write_png  # noqa: E402
+from squeeze import squeeze  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 IMAGE_DIR = os.path.join(ROOT, "ui", "res", "image")
@@ -496,8 +498,10 @@ def main():
         canvas = make()
         if (canvas.width, canvas.height) != (width, height):
             sys.exit("%s: made %dx%d, expected %dx%d" % (name, canvas.width, canvas.height, width, height))
-        write_png(os.path.join(IMAGE_DIR, name + ".png"), canvas)
-        print("%-36s %6d x %-4d" % (name, width, height))
+        path = os.path.join(IMAGE_DIR, name + ".png")
+        write_png(path, canvas)
+        written, squeezed = squeeze(path)
+        print("%-36s %6d x %-4d %8d -> %8d bytes" % (name, width, height, written, squeezed))
     if not args.only:
         with open(ICON_PATH, "wb") as f:
             f.write(encode_ico(icon_images()))
