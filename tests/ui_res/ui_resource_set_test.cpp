@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -255,7 +256,8 @@ TEST(UiResourceSet, ModulePageLinkOpensTheLicencePage) {
   std::vector<BYTE> bytes = ResourceBytes(L"LAYOUT", L"PAGE_SELECT_MODULE");
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_buffer(bytes.data(), bytes.size()));
-  pugi::xml_node link = doc.select_node("//link").node();
+  // The first <link> anywhere in the page, in document order.
+  pugi::xml_node link = doc.find_node([](pugi::xml_node node) { return std::strcmp(node.name(), "link") == 0; });
   ASSERT_TRUE(link);
   std::string href = link.attribute("href").value();
   EXPECT_EQ(href.rfind("http", 0), 0u) << href;

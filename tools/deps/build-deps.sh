@@ -20,11 +20,21 @@ log() { printf '[deps] %s\n' "$*" >&2; }
 # Libraries linked into installer.exe are built for size (it must stay small), in sections
 # per function and datum so that the linker drops what the program does not reach.
 size_flags="-Os -ffunction-sections -fdata-sections"
+# The C libraries (curl, libsodium) also go without unwind tables: the Windows linker keeps
+# every unwind table whole (.pdata/.xdata on x86_64, .eh_frame on i686), and with them every
+# function they describe, used or not. No exception passes through their code: our curl
+# callbacks catch everything.
+c_size_flags="$size_flags -fno-asynchronous-unwind-tables"
 # Revision of the build recipes of those libraries; part of their stamps, so that a change
-# of flags rebuilds caches made with the old ones.
-recipe=r2
+# of flags rebuilds caches made with the old ones (r3: C libraries without unwind tables,
+# curl without the cryptographic authentication schemes).
+recipe=r3
 # The same for the JSON and XML libraries alone (r3: built without iostreams).
 text_recipe=r3
+# The same for the XML library alone (r4: without XPath).
+xml_recipe=r4
+# The same for the 7-Zip engine alone (r3: extract-only and single-threaded, from a patched copy).
+engine_recipe=r3
 
 # Version of a source package as apt would fetch it (no download).
 source_version() {
@@ -49,9 +59,10 @@ build_curl() {
   local triple=$1 src=$2 prefix=$3 work=$4
   rm -rf "$work"; mkdir -p "$work"; cd "$work"
   # Built for size, in sections the installer's linker can drop one by one; the transfer
-  # loop spends its time in the kernel, not in curl's code.
+  # loop spends its time in the kernel, not in curl's code. Without Digest, NTLM and
+  # Negotiate: the installer asks for no authentication (Basic is libcurl's default and stays).
   PKG_CONFIG_LIBDIR=/nonexistent CC=$triple-gcc-posix LDFLAGS=-static \
-  CFLAGS="-Os -ffunction-sections -fdata-sections" \
+  CFLAGS="$c_size_flags" \
   "$src/configure" -q --host="$triple" --prefix="$prefix" \
     --enable-static --disable-shared --with-schannel \
     --without-zlib --without-brotli --without-zstd --without-libidn2 \
@@ -62,7 +73,7 @@ build_curl() {
     --disable-ftp --disable-file --disable-manual --disable-ntlm-wb --disable-unix-sockets \
     --disable-pthreads --disable-alt-svc --disable-hsts \
     --disable-mime --disable-cookies --disable-netrc --disable-doh --disable-dateparse \
-    --disable-get-easy-options --disable-headers-api \
+    --disable-get-easy-options --disable-headers-api --disable-crypto-auth \
     --disable-progress-meter >/dev/null
   make -s -C lib -j"$jobs" >/dev/null
   make -s -C lib install >/dev/null
@@ -92,11 +103,16 @@ build_jsoncpp() {
 
 # Without its std::string and stream interfaces (PUGIXML_NO_STL, set in the installed
 # pugiconfig.hpp so every user sees the same library): they too bring in iostreams.
+# Without XPath (PUGIXML_NO_XPATH, r4): nothing of ours queries by path, and the Windows
+# linker would keep all of it (about 40 KB) in installer.exe.
 build_pugixml() {
   local triple=$1 src=$2 prefix=$3 work=$4
   rm -rf "$work"; mkdir -p "$work" "$prefix/lib" "$prefix/include"
-  sed 's|^// *#define PUGIXML_NO_STL$|#define PUGIXML_NO_STL|' "$src/src/pugiconfig.hpp" > "$work/pugiconfig.hpp"
-  grep -q '^#define PUGIXML_NO_STL$' "$work/pugiconfig.hpp" || { log "pugiconfig.hpp has no PUGIXML_NO_STL line"; exit 1; }
+  sed -e 's|^// *#define PUGIXML_NO_STL$|#define PUGIXML_NO_STL|' \
+      -e 's|^// *#define PUGIXML_NO_XPATH$|#define PUGIXML_NO_XPATH|' "$src/src/pugiconfig.hpp" > "$work/pugiconfig.hpp"
+  for setting in PUGIXML_NO_STL PUGIXML_NO_XPATH; do
+    grep -q "^#define $setting\$" "$work/pugiconfig.hpp" || { log "pugiconfig.hpp has no $setting line"; exit 1; }
+  done
   cp "$src/src/pugixml.hpp" "$src/src/pugixml.cpp" "$work/"
   "$triple-g++-posix" $size_flags -std=c++17 -c "$work/pugixml.cpp" -o "$work/pugixml.o"
   rm -f "$prefix/lib/libpugixml.a"
@@ -113,7 +129,7 @@ build_libsodium() {
   cp -r "$src" "$work/src"
   (cd "$work/src" && autoreconf -fi >/dev/null 2>&1)
   mkdir -p "$work/build"; cd "$work/build"
-  CC=$triple-gcc-posix CFLAGS="$size_flags" \
+  CC=$triple-gcc-posix CFLAGS="$c_size_flags" \
   "$work/src/configure" -q --host="$triple" --prefix="$prefix" \
     --enable-static --disable-shared --enable-minimal --disable-ssp --disable-pie \
     --without-pthreads >/dev/null 2>&1
@@ -131,18 +147,22 @@ build_googletest() {
   cmake --install "$work" >/dev/null
 }
 
+# Extract-only (the installer never writes an archive): upstream's Zip handler cannot be
+# built so, our patch leaves its writer settings out of such a build.
 build_sevenzip() {
   local triple=$1 src=$2 prefix=$3 work=$4
-  rm -rf "$work"
-  cmake -S "$here/sevenzip" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  rm -rf "$work"; mkdir -p "$work/src"
+  cp -r "$src/C" "$src/CPP" "$work/src/"
+  patch -s -d "$work/src" -p1 < "$here/sevenzip-zip-extract-only.patch"
+  cmake -S "$here/sevenzip" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-$triple.cmake" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DSEVENZIP_SOURCE_DIR="$src" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DSEVENZIP_SOURCE_DIR="$work/src" \
     -DSEVENZIP_FILE_LIST="$here/sevenzip-sources.txt" >/dev/null
-  cmake --build "$work" >/dev/null
-  cmake --install "$work" >/dev/null
+  cmake --build "$work/build" >/dev/null
+  cmake --install "$work/build" >/dev/null
   # The engine's headers, in their tree (they include each other by relative path).
   rm -rf "$prefix/include/7zip"; mkdir -p "$prefix/include/7zip"
-  (cd "$src" && find C CPP -name '*.h' -print0 | xargs -0 cp --parents -t "$prefix/include/7zip")
+  (cd "$work/src" && find C CPP -name '*.h' -print0 | xargs -0 cp --parents -t "$prefix/include/7zip")
 }
 
 # 7-Zip's own standalone console program, the extraction peer of the benchmarks.
@@ -182,10 +202,10 @@ done
 for triple in "$@"; do
   step curl "$curl_ver-$recipe" "$triple" "$(fetch_source curl "$curl_ver")"
   step jsoncpp "$jsoncpp_ver-$text_recipe" "$triple" "$(fetch_source libjsoncpp "$jsoncpp_ver")"
-  step pugixml "$pugixml_ver-$text_recipe" "$triple" "$(fetch_source pugixml "$pugixml_ver")"
+  step pugixml "$pugixml_ver-$xml_recipe" "$triple" "$(fetch_source pugixml "$pugixml_ver")"
   step googletest "$gtest_ver" "$triple" /usr/src/googletest
   step libsodium "$sodium_ver-$recipe" "$triple" "$(fetch_source libsodium "$sodium_ver")"
-  step sevenzip "$sevenzip_ver-$recipe" "$triple" "$(fetch_source 7zip "$sevenzip_ver")"
+  step sevenzip "$sevenzip_ver-$engine_recipe" "$triple" "$(fetch_source 7zip "$sevenzip_ver")"
   if [ "$triple" = x86_64-w64-mingw32 ]; then
     step sevenzip_peer "$sevenzip_ver" "$triple" "$(fetch_source 7zip "$sevenzip_ver")"
   fi
