@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Size benchmark: installer.exe as the Release build makes it, for x86_64 and i686, and
-# whether it imports Windows system DLLs only (tools/check-imports.sh). Goal: <= 3 MB
-# (3,000,000 bytes) each, system DLLs only.
+# whether it imports Windows system DLLs only (tools/check-imports.sh). Goal: <= 2 MB
+# (2,000,000 bytes) each, system DLLs only.
 #
 #   bench/size/run.sh
 #
@@ -10,7 +10,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common/bench.sh"
 
-goal=3000000
+goal=2000000
 rows=()
 for triple in x86_64-w64-mingw32 i686-w64-mingw32; do
   bench_tree_build "$triple" installer
