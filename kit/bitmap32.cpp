@@ -18,7 +18,7 @@ constexpr long long kWholeAheadPixels = 1 << 20;
 // The one frame drawn out of a strip's frames, shared by every strip: one animation shows at a
 // time, and drawing a frame again costs a fraction of a millisecond. Drawing is on the UI thread.
 struct ShownFrame {
-  const SPictureFrames* frames = nullptr;
+  const void* source = nullptr;  // the strip's frames, or its job while the worker cuts it
   int index = -1;
   std::vector<uint32_t> pixels;
 };
@@ -26,6 +26,11 @@ struct ShownFrame {
 ShownFrame& TheShownFrame() {
   static auto* shown = new ShownFrame();
   return *shown;
+}
+
+// Forgets the shown frame when it came from this source, which is going away.
+void ForgetShownFrame(const void* source) {
+  if (source && TheShownFrame().source == source) TheShownFrame() = ShownFrame();
 }
 
 uint32_t BigEndian32(const BYTE* p) {
@@ -55,7 +60,8 @@ void SBitmap32::Changed() const {
 
 void SBitmap32::DropPending() {
   awaitingLayout_ = false;
-  if (frames_ && TheShownFrame().frames == frames_.get()) TheShownFrame() = ShownFrame();
+  ForgetShownFrame(frames_.get());
+  ForgetShownFrame(pending_.get());
   frames_.reset();
   if (!pending_) return;
   pending_->Cancel();
@@ -67,6 +73,7 @@ void SBitmap32::TakePending() const {
   SKitWorkTimer timer(KitWork().pictureTakeMs);
   ++KitWork().picturesTaken;
   std::shared_ptr<SDecodeJob> job = std::move(pending_);
+  ForgetShownFrame(job.get());
   SDecodedPicture picture;
   if (job->Take(picture)) {
     pixels_.swap(picture.pixels);
@@ -159,7 +166,37 @@ const uint32_t* SBitmap32::GetPixelBits() const {
   return pixels_.empty() ? nullptr : pixels_.data();
 }
 
+// The frame holding src, cut on its own while the worker still cuts the whole strip, so that a
+// first drawing does not wait for all of it; null when the strip is to be taken instead.
+const uint32_t* SBitmap32::FrameWhileCutting(CRect& src, int& width, int& height) const {
+  if (!pending_ || !pending_->CutsIntoFrames() || src.left < 0 || src.top < 0) return nullptr;
+  const int count = pending_->FrameCount();
+  const bool vertical = pending_->FramesVertical();
+  const CSize size(vertical ? width_ : width_ / count, vertical ? height_ / count : height_);
+  if (size.cx <= 0 || size.cy <= 0) return nullptr;
+  const int index = vertical ? src.top / size.cy : src.left / size.cx;
+  if (index >= count) return nullptr;
+  const CRect frame(vertical ? 0 : index * size.cx, vertical ? index * size.cy : 0,
+                    vertical ? size.cx : (index + 1) * size.cx, vertical ? (index + 1) * size.cy : size.cy);
+  if (src.right > frame.right || src.bottom > frame.bottom) return nullptr;
+  ShownFrame& shown = TheShownFrame();
+  if (shown.source != pending_.get() || shown.index != index) {
+    shown.pixels.resize(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
+    if (!pending_->DrawFrameMeanwhile(index, shown.pixels.data())) {
+      shown = ShownFrame();
+      return nullptr;
+    }
+    shown.source = pending_.get();
+    shown.index = index;
+  }
+  src.OffsetRect(-frame.left, -frame.top);
+  width = size.cx;
+  height = size.cy;
+  return shown.pixels.data();
+}
+
 const uint32_t* SBitmap32::GetPartBits(CRect& src, int& width, int& height) const {
+  if (const uint32_t* bits = FrameWhileCutting(src, width, height)) return bits;
   TakePending();
   if (frames_ && pixels_.empty() && src.left >= 0 && src.top >= 0) {
     const CSize size = frames_->FrameSize();
@@ -167,10 +204,10 @@ const uint32_t* SBitmap32::GetPartBits(CRect& src, int& width, int& height) cons
     const CRect frame = index < frames_->Count() ? frames_->FrameRect(index) : CRect();
     if (src.right <= frame.right && src.bottom <= frame.bottom) {
       ShownFrame& shown = TheShownFrame();
-      if (shown.frames != frames_.get() || shown.index != index) {
+      if (shown.source != frames_.get() || shown.index != index) {
         shown.pixels.resize(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
         frames_->Draw(index, shown.pixels.data());
-        shown.frames = frames_.get();
+        shown.source = frames_.get();
         shown.index = index;
       }
       src.OffsetRect(-frame.left, -frame.top);

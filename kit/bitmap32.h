@@ -15,7 +15,8 @@ class SPictureFrames;
 // (kit/decode_ahead.h), so the UI thread does not stall when a big strip first shows; asked
 // for before the worker got to it, the picture is decoded on the spot. A big PNG waits for its
 // skin to say whether it is a strip of frames (UseAsFrames): a strip is then held as frames
-// (kit/picture_frames.h), never as a whole picture, unless someone asks for all its pixels.
+// (kit/picture_frames.h), never as a whole picture, unless someone asks for all its pixels; a
+// frame drawn while the worker still cuts the strip is cut on its own meanwhile.
 class SBitmap32 : public TObjRefImpl<IBitmap> {
  public:
   explicit SBitmap32(IImgDecoderFactory* decoder) : decoder_(decoder) {}
@@ -43,6 +44,7 @@ class SBitmap32 : public TObjRefImpl<IBitmap> {
  private:
   void DropPending();
   void TakePending() const;
+  const uint32_t* FrameWhileCutting(CRect& src, int& width, int& height) const;
   void Changed() const;
 
   SAutoRefPtr<IImgDecoderFactory> decoder_;

@@ -104,6 +104,15 @@ void SDecodeJob::RunOnWorker() {
   WakeAllConditionVariable(&g_changed);
 }
 
+bool SDecodeJob::DrawFrameMeanwhile(int index, uint32_t* out) const {
+  {
+    LockHolder hold;
+    if (state_ != State::kQueued && state_ != State::kRunning) return false;
+  }
+  // The encoded bytes never change once the job is made: the worker may read them meanwhile.
+  return SPictureFrames::CutAndDrawOne(encoded_.data(), encoded_.size(), frameCount_, framesVertical_, index, out);
+}
+
 bool SDecodeJob::Take(SDecodedPicture& picture) {
   State found;
   {
@@ -151,7 +160,16 @@ void DecodeAhead(const std::shared_ptr<SDecodeJob>& job) {
   if (!job) return;
   GdiplusSession::AddCleanup(StopDecodingAhead);
   LockHolder hold;
-  Queue().push_back(job);
+  // A strip goes ahead of the single pictures still queued (behind earlier strips): it takes the
+  // longest, while a small picture drawn before the worker reaches it is decoded where it is
+  // drawn in a moment (and a strip's frame drawn meanwhile is cut on its own).
+  auto& queue = Queue();
+  auto at = queue.end();
+  if (job->CutsIntoFrames()) {
+    at = std::find_if(queue.begin(), queue.end(),
+                      [](const std::shared_ptr<SDecodeJob>& queued) { return !queued->CutsIntoFrames(); });
+  }
+  queue.insert(at, job);
   if (g_workerRunning) return;
   const uintptr_t thread = _beginthreadex(nullptr, 0, WorkerMain, nullptr, 0, nullptr);
   if (thread == 0) return;

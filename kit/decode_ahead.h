@@ -29,6 +29,13 @@ class SDecodeJob {
   // A strip of `count` frames (stacked when vertical), to be cut into frames as it decodes
   // rather than decoded whole. Set before the job is handed to the worker.
   void CutIntoFrames(int count, bool vertical);
+  bool CutsIntoFrames() const { return frameCount_ > 1; }
+  int FrameCount() const { return frameCount_; }
+  bool FramesVertical() const { return framesVertical_; }
+  // While the strip waits for the worker or is being cut there: frame `index` cut here on its
+  // own into `out` (a frame's pixels, as SPictureFrames::Draw gives them), without waiting.
+  // False when the worker is done with it (or it was taken), or the data does not cut.
+  bool DrawFrameMeanwhile(int index, uint32_t* out) const;
   // The picture, once: taken from the worker's result, waited for while the worker decodes,
   // decoded on the calling thread when the worker has not started (or failed). False when the
   // data does not decode to the size its header gave.

@@ -8,21 +8,46 @@
 
 namespace SOUI {
 
-// Appends each frame's part of every decoded row, without its transparent ends.
+namespace {
+
+void DrawFrame(const SPictureFrames::Frame& frame, int frameWidth, int frameHeight, uint32_t* out) {
+  const size_t width = static_cast<size_t>(frameWidth);
+  std::fill(out, out + width * static_cast<size_t>(frameHeight), 0u);
+  for (size_t y = 0; y < frame.rows.size(); ++y) {
+    const SPictureFrames::Span& span = frame.rows[y];
+    std::memcpy(out + y * width + span.first, frame.pixels.data() + span.offset, span.count * sizeof(uint32_t));
+  }
+}
+
+}  // namespace
+
+// Appends each frame's part of every decoded row, without its transparent ends: every frame, or
+// only frame `only`.
 class FrameCutter : public IPngRowSink {
  public:
-  FrameCutter(int frameWidth, int frameHeight, int count, bool vertical)
-      : frameWidth_(frameWidth), frameHeight_(frameHeight), vertical_(vertical), frames_(static_cast<size_t>(count)) {
-    for (auto& frame : frames_) frame.rows.reserve(static_cast<size_t>(frameHeight));
+  FrameCutter(int frameWidth, int frameHeight, int count, bool vertical, int only = -1)
+      : frameWidth_(frameWidth),
+        frameHeight_(frameHeight),
+        vertical_(vertical),
+        only_(only),
+        frames_(static_cast<size_t>(count)) {
+    for (size_t k = 0; k < frames_.size(); ++k) {
+      if (Wanted(k)) frames_[k].rows.reserve(static_cast<size_t>(frameHeight));
+    }
   }
 
   void OnRow(int y, const uint32_t* pixels) override {
     if (vertical_) {
-      Append(frames_[static_cast<size_t>(y / frameHeight_)], pixels);
+      const size_t k = static_cast<size_t>(y / frameHeight_);
+      if (Wanted(k)) Append(frames_[k], pixels);
       return;
     }
-    for (size_t k = 0; k < frames_.size(); ++k) Append(frames_[k], pixels + k * static_cast<size_t>(frameWidth_));
+    for (size_t k = 0; k < frames_.size(); ++k) {
+      if (Wanted(k)) Append(frames_[k], pixels + k * static_cast<size_t>(frameWidth_));
+    }
   }
+
+  const SPictureFrames::Frame& Cut(int index) const { return frames_[static_cast<size_t>(index)]; }
 
   // Frames equal to an earlier one share its pixels.
   std::vector<std::shared_ptr<const SPictureFrames::Frame>> Finish() {
@@ -46,15 +71,18 @@ class FrameCutter : public IPngRowSink {
   }
 
  private:
+  // A pixel premultiplies to 0 exactly when its alpha is 0: the row's transparent ends are found
+  // before any pixel is premultiplied.
   void Append(SPictureFrames::Frame& frame, const uint32_t* straight) {
     int first = 0, last = frameWidth_;
-    row_.resize(static_cast<size_t>(frameWidth_));
-    for (int x = 0; x < frameWidth_; ++x) row_[static_cast<size_t>(x)] = PremultiplyPixel(straight[x]);
-    while (first < last && row_[static_cast<size_t>(first)] == 0) ++first;
-    while (last > first && row_[static_cast<size_t>(last - 1)] == 0) --last;
+    while (first < last && (straight[first] >> 24) == 0) ++first;
+    while (last > first && (straight[last - 1] >> 24) == 0) --last;
+    const size_t at = frame.pixels.size();
     frame.rows.push_back(SPictureFrames::Span{static_cast<uint16_t>(first), static_cast<uint16_t>(last - first),
-                                              static_cast<uint32_t>(frame.pixels.size())});
-    frame.pixels.insert(frame.pixels.end(), row_.begin() + first, row_.begin() + last);
+                                              static_cast<uint32_t>(at)});
+    frame.pixels.resize(at + static_cast<size_t>(last - first));
+    uint32_t* out = frame.pixels.data() + at;
+    for (int x = first; x < last; ++x) *out++ = PremultiplyPixel(straight[x]);
   }
 
   static uint64_t Hash(const SPictureFrames::Frame& frame) {
@@ -73,20 +101,32 @@ class FrameCutter : public IPngRowSink {
     return true;
   }
 
+  bool Wanted(size_t k) const { return only_ < 0 || k == static_cast<size_t>(only_); }
+
   int frameWidth_;
   int frameHeight_;
   bool vertical_;
+  int only_;
   std::vector<SPictureFrames::Frame> frames_;
-  std::vector<uint32_t> row_;
 };
 
-std::shared_ptr<const SPictureFrames> SPictureFrames::Cut(const BYTE* data, size_t size, int count, bool vertical) {
+namespace {
+
+// The frame size of a strip of `count` frames in this data; false when it is no such strip.
+bool StripFrameSize(const BYTE* data, size_t size, int count, bool vertical, int& frameWidth, int& frameHeight) {
   int width = 0, height = 0;
-  if (count < 1 || !IsPlainPng(data, size, width, height)) return nullptr;
-  if ((vertical ? height : width) % count != 0) return nullptr;
-  const int frameWidth = vertical ? width : width / count;
-  const int frameHeight = vertical ? height / count : height;
-  if (frameWidth > 0xFFFF) return nullptr;  // spans count in 16 bits
+  if (count < 1 || !IsPlainPng(data, size, width, height)) return false;
+  if ((vertical ? height : width) % count != 0) return false;
+  frameWidth = vertical ? width : width / count;
+  frameHeight = vertical ? height / count : height;
+  return frameWidth <= 0xFFFF;  // spans count in 16 bits
+}
+
+}  // namespace
+
+std::shared_ptr<const SPictureFrames> SPictureFrames::Cut(const BYTE* data, size_t size, int count, bool vertical) {
+  int frameWidth = 0, frameHeight = 0;
+  if (!StripFrameSize(data, size, count, vertical, frameWidth, frameHeight)) return nullptr;
   FrameCutter cutter(frameWidth, frameHeight, count, vertical);
   if (!ReadPlainPngRows(data, size, cutter)) return nullptr;
   auto frames = std::make_shared<SPictureFrames>();
@@ -95,6 +135,20 @@ std::shared_ptr<const SPictureFrames> SPictureFrames::Cut(const BYTE* data, size
   frames->vertical_ = vertical;
   frames->frames_ = cutter.Finish();
   return frames;
+}
+
+bool SPictureFrames::CutAndDrawOne(const BYTE* data, size_t size, int count, bool vertical, int index,
+                                   uint32_t* out) {
+  int frameWidth = 0, frameHeight = 0;
+  if (!StripFrameSize(data, size, count, vertical, frameWidth, frameHeight) || index < 0 || index >= count) {
+    return false;
+  }
+  FrameCutter cutter(frameWidth, frameHeight, count, vertical, index);
+  // Side by side, the frames right of this one need not be worked out.
+  const int columns = vertical ? 0 : (index + 1) * frameWidth;
+  if (!ReadPlainPngRows(data, size, cutter, columns)) return false;
+  DrawFrame(cutter.Cut(index), frameWidth, frameHeight, out);
+  return true;
 }
 
 CRect SPictureFrames::FrameRect(int index) const {
@@ -108,13 +162,7 @@ CRect SPictureFrames::FrameRect(int index) const {
 }
 
 void SPictureFrames::Draw(int index, uint32_t* out) const {
-  const Frame& frame = *frames_[static_cast<size_t>(index)];
-  const size_t width = static_cast<size_t>(frameWidth_);
-  std::fill(out, out + width * static_cast<size_t>(frameHeight_), 0u);
-  for (size_t y = 0; y < frame.rows.size(); ++y) {
-    const Span& span = frame.rows[y];
-    std::memcpy(out + y * width + span.first, frame.pixels.data() + span.offset, span.count * sizeof(uint32_t));
-  }
+  DrawFrame(*frames_[static_cast<size_t>(index)], frameWidth_, frameHeight_, out);
 }
 
 size_t SPictureFrames::HeldBytes() const {

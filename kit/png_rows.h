@@ -16,7 +16,7 @@ namespace SOUI {
 class IPngRowSink {
  public:
   virtual ~IPngRowSink() = default;
-  // Row y (top-down) of straight 0xAARRGGBB pixels, as many as the picture is wide.
+  // Row y (top-down) of straight 0xAARRGGBB pixels, as many as the picture is wide (or as asked).
   virtual void OnRow(int y, const uint32_t* pixels) = 0;
 };
 
@@ -24,8 +24,11 @@ class IPngRowSink {
 bool IsPlainPng(const BYTE* data, size_t size, int& width, int& height);
 
 // Decodes a plain PNG into the sink row by row; false when the bytes are not one or are damaged
-// (checksums included), possibly after some rows.
-bool ReadPlainPngRows(const BYTE* data, size_t size, IPngRowSink& sink);
+// (checksums included), possibly after some rows. With `columns` (1 to the width) only that many
+// pixels from the left of each row are worked out and handed on: a row's filters depend only on
+// what lies left of and above a byte, so the first frame of a strip costs little more than the
+// inflating.
+bool ReadPlainPngRows(const BYTE* data, size_t size, IPngRowSink& sink, int columns = 0);
 
 }  // namespace SOUI
 

@@ -159,7 +159,13 @@ TEST(PictureFrames, CutFramesEqualTheWholeDecoding) {
     for (int k = 0; k < c.frames; ++k) {
       frames->Draw(k, frame.data());
       ExpectFrameIs(whole, w, frames->FrameRect(k), frame.data(), "frame " + std::to_string(k));
+      // Cut on its own, as while the worker still cuts the strip.
+      std::fill(frame.begin(), frame.end(), 0xDEADBEEF);
+      ASSERT_TRUE(SOUI::SPictureFrames::CutAndDrawOne(png.data(), png.size(), c.frames, c.vertical, k, frame.data()));
+      ExpectFrameIs(whole, w, frames->FrameRect(k), frame.data(), "frame " + std::to_string(k) + " alone");
     }
+    EXPECT_FALSE(SOUI::SPictureFrames::CutAndDrawOne(png.data(), png.size(), c.frames, c.vertical, c.frames,
+                                                     frame.data()));
   }
 }
 
@@ -173,6 +179,10 @@ TEST(PictureFrames, DamagedOrUnusualDataIsLeftToTheDecoder) {
   EXPECT_EQ(SOUI::SPictureFrames::Cut(flipped.data(), flipped.size(), 4, false), nullptr);
   std::vector<BYTE> cut(png.begin(), png.begin() + static_cast<ptrdiff_t>(png.size() / 2));
   EXPECT_EQ(SOUI::SPictureFrames::Cut(cut.data(), cut.size(), 4, false), nullptr);
+  std::vector<uint32_t> frame(7 * 10);
+  for (const std::vector<BYTE>* bad : {&flipped, &cut}) {
+    EXPECT_FALSE(SOUI::SPictureFrames::CutAndDrawOne(bad->data(), bad->size(), 4, false, 0, frame.data()));
+  }
   // A gamma chunk may change what the decoder gives: not a plain PNG.
   std::vector<BYTE> gamma(png.begin(), png.begin() + 33);
   const BYTE chunk[] = {0, 0, 0, 4, 'g', 'A', 'M', 'A', 0, 0, 0xB1, 0x8F, 0x0B, 0xFC, 0x61, 0x05};
@@ -230,6 +240,40 @@ TEST(PictureFrames, InstallerStripsDrawEveryFrameAsWhenDecodedWhole) {
     ASSERT_NE(all, nullptr);
     EXPECT_TRUE(std::equal(whole.begin(), whole.end(), all));
   }
+}
+
+// The start animation drawn at once, while the worker is still cutting the strip (its frames
+// are then cut on their own), and on after the worker has it: every frame as when decoded whole.
+TEST(PictureFrames, FramesDrawnWhileTheStripIsCutAreItsFrames) {
+  const wchar_t name[] = L"png:png_animate_request_png";
+  const int count = 115;
+  std::vector<BYTE> png;
+  ASSERT_TRUE(kittest::App().LoadRawBuffer(name, png));
+  int w = 0, h = 0;
+  const std::vector<uint32_t> whole = DecodeWhole(png, w, h);
+  SOUI::IRenderFactory* factory = kittest::App().GetRenderFactory();
+  SOUI::SAutoRefPtr<SOUI::IBitmap> decodedWhole;
+  factory->CreateBitmap(&decodedWhole);
+  decodedWhole->Init(w, h, whole.data());
+  SOUI::SAutoRefPtr<SOUI::IRenderTarget> expectedRt, gotRt;
+  const int fw = w / count;
+  factory->CreateRenderTarget(&expectedRt, fw, h);
+  factory->CreateRenderTarget(&gotRt, fw, h);
+  SOUI::SAutoRefPtr<SOUI::IBitmap> bmp;
+  bmp.Attach(kittest::App().LoadImage2(name));
+  auto* own = dynamic_cast<SOUI::SBitmap32*>(bmp.Get());
+  ASSERT_NE(own, nullptr);
+  own->UseAsFrames(count, false);  // the worker starts cutting it now
+  for (int k = 0; k < count; k += 3) {
+    const SOUI::CRect src(k * fw, 0, (k + 1) * fw, h), dest(0, 0, fw, h);
+    for (SOUI::IRenderTarget* rt : {expectedRt.Get(), gotRt.Get()}) rt->Clear(RGB(20, 30, 70) | 0xFF000000);
+    expectedRt->DrawBitmapEx(dest, decodedWhole, src, SOUI::EM_STRETCH, 255);
+    gotRt->DrawBitmapEx(dest, bmp, src, SOUI::EM_STRETCH, 255);
+    ASSERT_TRUE(std::equal(expectedRt->GetPixelBits(), expectedRt->GetPixelBits() + static_cast<size_t>(fw) * h,
+                           gotRt->GetPixelBits()))
+        << "frame " << k;
+  }
+  ASSERT_NE(own->Frames(), nullptr) << "taken from the worker in the end";
 }
 
 TEST(ImageLoading, OnlyTheGdiplusDecoderNameGivesAFactory) {
