@@ -2,11 +2,14 @@
 // the executable's resources, the single-instance mutex, the statistics delivery, the main
 // window created, initialised, centred and shown), then the message loop until the start page
 // is on the screen. Prints first_frame_ms, from process creation to the first update of the
-// shown main window. The manifest address leads nowhere: the start page does not wait for it.
+// shown main window, and steps_ms, when each step ended on the same clock (where the time goes,
+// which holds on a loaded machine better than the total). The manifest address leads nowhere:
+// the start page does not wait for it.
 //   first_frame_bench.exe DATA_FOLDER BASE_URL
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "bench/common/program_start.h"
 #include "bench/startup/first_frame_clock.h"
@@ -20,20 +23,41 @@ namespace {
 
 constexpr DWORD kPatienceMs = 60000;
 
+// "name=ms" for each step as it ends.
+class StepTimes {
+ public:
+  void Ended(const char* step) {
+    char entry[64];
+    std::snprintf(entry, sizeof(entry), " %s=%.1f", step, nivora::MsSinceProcessCreation());
+    line_ += entry;
+  }
+  const std::string& Line() const { return line_; }
+
+ private:
+  std::string line_;
+};
+
+StepTimes g_steps;
+
 int ShowStartPage(HINSTANCE instance) {
   nivora::WizardKit kit(instance);
+  g_steps.Ended("kit");
   if (!kit.Ready()) {
     std::fprintf(stderr, "the UI resources did not load\n");
     return 1;
   }
   HANDLE mutex = CreateMutexW(nullptr, TRUE, L"nivorainstaller2.0");
   nivora::DataDelivery::Instance().Start();
+  g_steps.Ended("delivery");
   nivora::CMainDlg dialog;
   dialog.Create(GetActiveWindow(), 0, 0, 0, 0);
+  g_steps.Ended("created");
   nivora::SetFirstFrameWindow(dialog.m_hWnd);
   dialog.SendMessage(WM_INITDIALOG);
+  g_steps.Ended("initialised");
   dialog.CenterWindow();
   dialog.ShowWindow(SW_SHOWNORMAL);
+  g_steps.Ended("shown");
   testenv::PumpUntil([] { return nivora::FirstFrameMs() >= 0; }, kPatienceMs);
   const double ms = nivora::FirstFrameMs();
   dialog.DestroyWindow();
@@ -43,6 +67,7 @@ int ShowStartPage(HINSTANCE instance) {
     return 1;
   }
   std::printf("first_frame_ms=%.1f\n", ms);
+  std::printf("steps_ms=%s first_frame=%.1f\n", g_steps.Line().c_str(), ms);
   std::fflush(stdout);
   return 0;
 }
@@ -56,7 +81,11 @@ int wmain(int argc, wchar_t** argv) {
   }
   const int exitCode = nivora::RunOnFreshProduct(
       argc, argv, {3}, "usage: first_frame_bench DATA_FOLDER BASE_URL", [] {
-        return nivora::RunWithCom([] { return ShowStartPage(GetModuleHandleW(nullptr)); });
+        g_steps.Ended("main");
+        return nivora::RunWithCom([] {
+          g_steps.Ended("com");
+          return ShowStartPage(GetModuleHandleW(nullptr));
+        });
       });
   // As the installer, the process ends without waiting for its worker threads.
   std::fflush(stdout);

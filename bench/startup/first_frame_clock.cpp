@@ -89,4 +89,6 @@ void SetFirstFrameWindow(HWND window) { g_window = window; }
 
 double FirstFrameMs() { return g_firstFrameMs; }
 
+double MsSinceProcessCreation() { return SinceProcessCreation(); }
+
 }  // namespace nivora

@@ -17,6 +17,8 @@ void SetFirstFrameWindow(HWND window);
 // Milliseconds from process creation to the end of the first update of the window while it
 // is shown, or a negative value when none was made yet.
 double FirstFrameMs();
+// Milliseconds from process creation to now, on the same clock.
+double MsSinceProcessCreation();
 
 }  // namespace nivora
 

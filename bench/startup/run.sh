@@ -42,10 +42,12 @@ python3 -c 'import socket, sys, time
 s = socket.socket(); s.bind(("127.0.0.1", int(sys.argv[1]))); s.listen(64); time.sleep(86400)' "$port" &
 bench_at_exit "kill $!"
 base_url=http://127.0.0.1:$port/install/
+# Prints first_frame_ms; the steps' times go to $work/steps.log.
 ours_once() {
   rm -rf "$work/data"
-  "$bench_wine64" "$exe" "$(bench_winpath "$work/data")" "$base_url" 2>"$work/ours.log" |
-    grep -a '^first_frame_ms=' || { tail -5 "$work/ours.log" >&2; bench_die "the start page did not show"; }
+  "$bench_wine64" "$exe" "$(bench_winpath "$work/data")" "$base_url" 2>"$work/ours.log" >"$work/ours.out" || true
+  grep -a '^steps_ms=' "$work/ours.out" >>"$work/steps.log" || true
+  grep -a '^first_frame_ms=' "$work/ours.out" || { tail -5 "$work/ours.log" >&2; bench_die "the start page did not show"; }
 }
 peer_once() {
   "$bench_wine64" "$peer" | grep -a '^first_frame_ms=' || bench_die "the peer showed nothing"
@@ -61,6 +63,7 @@ for i in $(seq "$runs"); do
   ours+=("$(bench_figure "$(ours_once)" first_frame_ms)")
   peers+=("$(bench_figure "$(peer_once)" first_frame_ms)")
   printf 'run %d  ours %7s ms   peer %7s ms   (load %s)\n' "$i" "${ours[-1]}" "${peers[-1]}" "$(cut -d' ' -f1 /proc/loadavg)"
+  printf '       ours, steps ended at (ms):%s\n' "$(tail -1 "$work/steps.log" | sed 's/^steps_ms=//')"
 done
 ours_median=$(bench_median "${ours[@]}")
 peer_median=$(bench_median "${peers[@]}")
