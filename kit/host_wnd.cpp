@@ -71,7 +71,7 @@ HWND SHostWnd::Create(HWND parent, DWORD style, DWORD exStyle, int x, int y, int
                               parent, nullptr, app->GetInstance(), this);
   if (!hwnd) return nullptr;
   ArmTimers();
-  ApplyIcons();
+  iconsPending_ = true;
   Render();
   return m_hWnd;
 }
@@ -216,6 +216,7 @@ void SHostWnd::Render() {
     return;
   }
   if (RenderOffscreen(frame_) && m_hWnd) InvalidateRect(m_hWnd, nullptr, FALSE);
+  ApplyIconsOnceShown();
 }
 
 void SHostWnd::RenderThenPresent() {
@@ -235,8 +236,19 @@ void SHostWnd::RenderThenPresent() {
 void SHostWnd::Present() {
   presentPending_ = false;
   if (!surface_ || !m_hWnd) return;
-  SKitWorkTimer timer(KitWork().presentMs);
-  layered_.Present(m_hWnd, surface_->GetPixelBits(), width_, height_);
+  {
+    SKitWorkTimer timer(KitWork().presentMs);
+    layered_.Present(m_hWnd, surface_->GetPixelBits(), width_, height_);
+  }
+  ApplyIconsOnceShown();
+}
+
+// Wine turns icons into window manager properties, tens of milliseconds at start-up: given
+// after the window's first frame shown, they keep off the way to it.
+void SHostWnd::ApplyIconsOnceShown() {
+  if (!iconsPending_ || !m_hWnd || !::IsWindowVisible(m_hWnd)) return;
+  iconsPending_ = false;
+  ApplyIcons();
 }
 
 void SHostWnd::PaintOpaque(HDC dc) {

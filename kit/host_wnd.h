@@ -137,6 +137,7 @@ class SHostWnd : public ISwndContainer {
   void SetHover(SWindow* window);
   void UpdateToolTip(SWindow* window);
   void ApplyIcons();
+  void ApplyIconsOnceShown();
   void ArmTimers();
   bool HandleSwndTimer(UINT_PTR timerId);
   // Runs the timers whose WM_TIMER is overdue: Windows makes WM_TIMER only when no posted
@@ -167,6 +168,7 @@ class SHostWnd : public ISwndContainer {
   SWindow* tipOwner_ = nullptr;
   HICON iconSmall_ = nullptr;
   HICON iconBig_ = nullptr;
+  bool iconsPending_ = false;  // given once the window's first frame is on the screen
   struct SwndTimer {
     SWindow* window;
     char id;
