@@ -22,7 +22,9 @@ void DrawFrame(const SPictureFrames::Frame& frame, int frameWidth, int frameHeig
 }  // namespace
 
 // Appends each frame's part of every decoded row, without its transparent ends: every frame, or
-// only frame `only`.
+// only frame `only`. A frame whose rows so far equal those of an earlier frame keeps none of its
+// own (a strip repeating its cycle would otherwise hold every repeat until the end, several times
+// what is kept); it copies them out of that frame when a row differs.
 class FrameCutter : public IPngRowSink {
  public:
   FrameCutter(int frameWidth, int frameHeight, int count, bool vertical, int only = -1)
@@ -30,20 +32,17 @@ class FrameCutter : public IPngRowSink {
         frameHeight_(frameHeight),
         vertical_(vertical),
         only_(only),
-        frames_(static_cast<size_t>(count)) {
-    for (size_t k = 0; k < frames_.size(); ++k) {
-      if (Wanted(k)) frames_[k].rows.reserve(static_cast<size_t>(frameHeight));
-    }
-  }
+        frames_(static_cast<size_t>(count)),
+        follows_(static_cast<size_t>(count), -1) {}
 
   void OnRow(int y, const uint32_t* pixels) override {
     if (vertical_) {
       const size_t k = static_cast<size_t>(y / frameHeight_);
-      if (Wanted(k)) Append(frames_[k], pixels);
+      if (Wanted(k)) Add(k, y % frameHeight_, pixels);
       return;
     }
     for (size_t k = 0; k < frames_.size(); ++k) {
-      if (Wanted(k)) Append(frames_[k], pixels + k * static_cast<size_t>(frameWidth_));
+      if (Wanted(k)) Add(k, y, pixels + k * static_cast<size_t>(frameWidth_));
     }
   }
 
@@ -53,7 +52,13 @@ class FrameCutter : public IPngRowSink {
   std::vector<std::shared_ptr<const SPictureFrames::Frame>> Finish() {
     std::vector<std::shared_ptr<const SPictureFrames::Frame>> out;
     std::vector<uint64_t> hashes;
-    for (auto& frame : frames_) {
+    for (size_t k = 0; k < frames_.size(); ++k) {
+      SPictureFrames::Frame& frame = frames_[k];
+      if (follows_[k] >= 0) {
+        out.push_back(out[static_cast<size_t>(follows_[k])]);
+        hashes.push_back(hashes[static_cast<size_t>(follows_[k])]);
+        continue;
+      }
       const uint64_t hash = Hash(frame);
       std::shared_ptr<const SPictureFrames::Frame> same;
       for (size_t i = 0; i < out.size() && !same; ++i) {
@@ -65,24 +70,51 @@ class FrameCutter : public IPngRowSink {
       }
       out.push_back(same);
       hashes.push_back(hash);
-      frame = SPictureFrames::Frame();
     }
+    frames_.clear();
     return out;
   }
 
  private:
-  // A pixel premultiplies to 0 exactly when its alpha is 0: the row's transparent ends are found
-  // before any pixel is premultiplied.
-  void Append(SPictureFrames::Frame& frame, const uint32_t* straight) {
+  // Row r of frame k. A pixel premultiplies to 0 exactly when its alpha is 0: the row's
+  // transparent ends are found before any pixel is premultiplied.
+  void Add(size_t k, int r, const uint32_t* straight) {
     int first = 0, last = frameWidth_;
     while (first < last && (straight[first] >> 24) == 0) ++first;
     while (last > first && (straight[last - 1] >> 24) == 0) --last;
-    const size_t at = frame.pixels.size();
-    frame.rows.push_back(SPictureFrames::Span{static_cast<uint16_t>(first), static_cast<uint16_t>(last - first),
-                                              static_cast<uint32_t>(at)});
-    frame.pixels.resize(at + static_cast<size_t>(last - first));
-    uint32_t* out = frame.pixels.data() + at;
-    for (int x = first; x < last; ++x) *out++ = PremultiplyPixel(straight[x]);
+    row_.resize(static_cast<size_t>(last - first));
+    for (int x = first; x < last; ++x) row_[static_cast<size_t>(x - first)] = PremultiplyPixel(straight[x]);
+    const SPictureFrames::Span span{static_cast<uint16_t>(first), static_cast<uint16_t>(last - first), 0};
+    int& follows = follows_[k];
+    if (r == 0 && only_ < 0) {
+      for (size_t j = 0; j < k && follows < 0; ++j) {
+        if (follows_[j] < 0 && SameRow(frames_[j], 0, span)) follows = static_cast<int>(j);
+      }
+    } else if (follows >= 0 && !SameRow(frames_[static_cast<size_t>(follows)], r, span)) {
+      CopyRows(frames_[static_cast<size_t>(follows)], r, frames_[k]);
+      follows = -1;
+    }
+    if (follows >= 0) return;
+    SPictureFrames::Frame& frame = frames_[k];
+    frame.rows.push_back(SPictureFrames::Span{span.first, span.count, static_cast<uint32_t>(frame.pixels.size())});
+    frame.pixels.insert(frame.pixels.end(), row_.begin(), row_.end());
+  }
+
+  // Row r of the frame is the span with the pixels in row_.
+  bool SameRow(const SPictureFrames::Frame& frame, int r, const SPictureFrames::Span& span) const {
+    const SPictureFrames::Span& kept = frame.rows[static_cast<size_t>(r)];
+    return kept.first == span.first && kept.count == span.count &&
+           std::equal(row_.begin(), row_.end(), frame.pixels.begin() + kept.offset);
+  }
+
+  // The first `rows` rows of `from` appended to `to`.
+  static void CopyRows(const SPictureFrames::Frame& from, int rows, SPictureFrames::Frame& to) {
+    for (int r = 0; r < rows; ++r) {
+      const SPictureFrames::Span& span = from.rows[static_cast<size_t>(r)];
+      to.rows.push_back(SPictureFrames::Span{span.first, span.count, static_cast<uint32_t>(to.pixels.size())});
+      to.pixels.insert(to.pixels.end(), from.pixels.begin() + span.offset,
+                       from.pixels.begin() + span.offset + span.count);
+    }
   }
 
   static uint64_t Hash(const SPictureFrames::Frame& frame) {
@@ -108,6 +140,8 @@ class FrameCutter : public IPngRowSink {
   bool vertical_;
   int only_;
   std::vector<SPictureFrames::Frame> frames_;
+  std::vector<int> follows_;  // the earlier frame a frame equals so far, or -1: it keeps its own rows
+  std::vector<uint32_t> row_;  // the row being added: its visible run, premultiplied
 };
 
 namespace {

@@ -42,11 +42,11 @@ python3 -c 'import socket, sys, time
 s = socket.socket(); s.bind(("127.0.0.1", int(sys.argv[1]))); s.listen(64); time.sleep(86400)' "$port" &
 bench_at_exit "kill $!"
 base_url=http://127.0.0.1:$port/install/
-# Prints first_frame_ms; the steps' times go to $work/steps.log.
+# Prints first_frame_ms; the steps' times (when the program gives them) go to $work/steps.txt.
 ours_once() {
   rm -rf "$work/data"
   "$bench_wine64" "$exe" "$(bench_winpath "$work/data")" "$base_url" 2>"$work/ours.log" >"$work/ours.out" || true
-  grep -a '^steps_ms=' "$work/ours.out" >>"$work/steps.log" || true
+  grep -a '^steps_ms=' "$work/ours.out" | sed 's/^steps_ms=//' >"$work/steps.txt" || true
   grep -a '^first_frame_ms=' "$work/ours.out" || { tail -5 "$work/ours.log" >&2; bench_die "the start page did not show"; }
 }
 peer_once() {
@@ -63,7 +63,7 @@ for i in $(seq "$runs"); do
   ours+=("$(bench_figure "$(ours_once)" first_frame_ms)")
   peers+=("$(bench_figure "$(peer_once)" first_frame_ms)")
   printf 'run %d  ours %7s ms   peer %7s ms   (load %s)\n' "$i" "${ours[-1]}" "${peers[-1]}" "$(cut -d' ' -f1 /proc/loadavg)"
-  printf '       ours, steps ended at (ms):%s\n' "$(tail -1 "$work/steps.log" | sed 's/^steps_ms=//')"
+  [ ! -s "$work/steps.txt" ] || printf '       ours, steps ended at (ms):%s\n' "$(cat "$work/steps.txt")"
 done
 ours_median=$(bench_median "${ours[@]}")
 peer_median=$(bench_median "${peers[@]}")
