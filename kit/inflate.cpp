@@ -194,7 +194,7 @@ class Inflater {
 
  private:
   static constexpr size_t kHistory = 32768;
-  static constexpr size_t kSize = kHistory + 224 * 1024;
+  static constexpr size_t kSize = kHistory + 64 * 1024;
   static constexpr size_t kLongestMatch = 258;
 
   bool Stored(BitReader& in);
