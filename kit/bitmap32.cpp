@@ -28,6 +28,23 @@ ShownFrame& TheShownFrame() {
   return *shown;
 }
 
+// Frame index of source as the shown frame, drawn by draw(pixels) unless it is already the one
+// shown; null when draw fails.
+template <typename DrawFrame>
+const uint32_t* SharedFrame(const void* source, int index, CSize size, DrawFrame draw) {
+  ShownFrame& shown = TheShownFrame();
+  if (shown.source != source || shown.index != index) {
+    shown.pixels.resize(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
+    if (!draw(shown.pixels.data())) {
+      shown = ShownFrame();
+      return nullptr;
+    }
+    shown.source = source;
+    shown.index = index;
+  }
+  return shown.pixels.data();
+}
+
 // Forgets the shown frame when it came from this source, which is going away.
 void ForgetShownFrame(const void* source) {
   if (source && TheShownFrame().source == source) TheShownFrame() = ShownFrame();
@@ -179,20 +196,14 @@ const uint32_t* SBitmap32::FrameWhileCutting(CRect& src, int& width, int& height
   const CRect frame(vertical ? 0 : index * size.cx, vertical ? index * size.cy : 0,
                     vertical ? size.cx : (index + 1) * size.cx, vertical ? (index + 1) * size.cy : size.cy);
   if (src.right > frame.right || src.bottom > frame.bottom) return nullptr;
-  ShownFrame& shown = TheShownFrame();
-  if (shown.source != pending_.get() || shown.index != index) {
-    shown.pixels.resize(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
-    if (!pending_->DrawFrameMeanwhile(index, shown.pixels.data())) {
-      shown = ShownFrame();
-      return nullptr;
-    }
-    shown.source = pending_.get();
-    shown.index = index;
-  }
+  const uint32_t* pixels = SharedFrame(pending_.get(), index, size, [&](uint32_t* out) {
+    return pending_->DrawFrameMeanwhile(index, out);
+  });
+  if (pixels == nullptr) return nullptr;
   src.OffsetRect(-frame.left, -frame.top);
   width = size.cx;
   height = size.cy;
-  return shown.pixels.data();
+  return pixels;
 }
 
 const uint32_t* SBitmap32::GetPartBits(CRect& src, int& width, int& height) const {
@@ -203,17 +214,14 @@ const uint32_t* SBitmap32::GetPartBits(CRect& src, int& width, int& height) cons
     const int index = frames_->Vertical() ? src.top / size.cy : src.left / size.cx;
     const CRect frame = index < frames_->Count() ? frames_->FrameRect(index) : CRect();
     if (src.right <= frame.right && src.bottom <= frame.bottom) {
-      ShownFrame& shown = TheShownFrame();
-      if (shown.source != frames_.get() || shown.index != index) {
-        shown.pixels.resize(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
-        frames_->Draw(index, shown.pixels.data());
-        shown.source = frames_.get();
-        shown.index = index;
-      }
+      const uint32_t* pixels = SharedFrame(frames_.get(), index, size, [&](uint32_t* out) {
+        frames_->Draw(index, out);
+        return true;
+      });
       src.OffsetRect(-frame.left, -frame.top);
       width = size.cx;
       height = size.cy;
-      return shown.pixels.data();
+      return pixels;
     }
   }
   width = width_;
