@@ -11,8 +11,8 @@ namespace {
 
 // Posted to itself when something changed: the tree is drawn once for any number of changes.
 const UINT kMsgKitUpdate = WM_APP + 0x3F00;
-// Posted after a layered window's frame was drawn: the frame is handed to the window.
-const UINT kMsgKitPresent = WM_APP + 0x3F01;
+// Posted by the present thread when it has handed a layered window's frame to the window.
+const UINT kMsgKitPresented = WM_APP + 0x3F01;
 // Win32 timer ids of window timers; far above the ids host windows use themselves.
 const UINT_PTR kFirstSwndTimer = 0x4B490000;
 const UINT_PTR kToolId = 1;
@@ -226,11 +226,7 @@ void SHostWnd::RenderThenPresent() {
   }
   updatePending_ = false;
   ++KitWork().renders;
-  if (!DrawFrame() || presentPending_) return;
-  // The first frame of a window just shown goes at once: until then it shows nothing.
-  const bool firstShown = m_hWnd && ::IsWindowVisible(m_hWnd) && !layered_.ShownVisible();
-  presentPending_ = !firstShown && m_hWnd && ::PostMessageW(m_hWnd, kMsgKitPresent, 0, 0) != FALSE;
-  if (!presentPending_) Present();
+  if (DrawFrame()) PresentLater();
 }
 
 void SHostWnd::Present() {
@@ -240,6 +236,27 @@ void SHostWnd::Present() {
     SKitWorkTimer timer(KitWork().presentMs);
     layered_.Present(m_hWnd, surface_->GetPixelBits(), width_, height_);
   }
+  ApplyIconsOnceShown();
+}
+
+// The window's update runs on the present thread when only pixels changed; a frame drawn while
+// it still shows the one before waits for its message, and the newest frame drawn by then goes.
+void SHostWnd::PresentLater() {
+  presentPending_ = false;
+  if (!surface_ || !m_hWnd) return;
+  SLayeredSurface::Outcome outcome;
+  {
+    SKitWorkTimer timer(KitWork().presentMs);
+    outcome = layered_.PresentLater(m_hWnd, surface_->GetPixelBits(), width_, height_, kMsgKitPresented);
+  }
+  if (outcome == SLayeredSurface::Outcome::kBusy) presentPending_ = true;
+  ApplyIconsOnceShown();
+}
+
+void SHostWnd::OnPresented(bool shown) {
+  layered_.LaterDone(shown);
+  if (!shown) ScheduleUpdate();
+  if (presentPending_) PresentLater();
   ApplyIconsOnceShown();
 }
 
@@ -503,9 +520,14 @@ LRESULT SHostWnd::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     RenderThenPresent();
     return 0;
   }
-  if (msg == kMsgKitPresent) {
-    Present();
+  if (msg == kMsgKitPresented) {
+    OnPresented(wParam != FALSE);
     return 0;
+  }
+  if (msg == WM_WINDOWPOSCHANGING && translucent_) {
+    // No update of the window's old place may run while it moves: under Wine one applies
+    // the place it read, and could undo the move.
+    layered_.WaitIdle();
   }
   if (msg == WM_WINDOWPOSCHANGED && translucent_) {
     // Shown, hidden, moved or sized: the layered surface is presented whole again.

@@ -124,10 +124,13 @@ class SHostWnd : public ISwndContainer {
   void LayoutRoot();
   // Draws and shows the window at once.
   void Render();
-  // Draws the window now and shows it from a message of its own, so that what waits in the
-  // queue (input too) is handled between the two halves of a frame.
+  // Draws the window now; a translucent one is shown by the present thread when only its
+  // pixels changed, so that what waits in the queue (input too) is not held up meanwhile.
   void RenderThenPresent();
   void Present();
+  void PresentLater();
+  // The present thread's message: the next frame may go.
+  void OnPresented(bool shown);
   // Draws the tree into the window's surface (kept while the size stays); nullptr when there
   // is nothing to draw.
   IRenderTarget* DrawFrame();

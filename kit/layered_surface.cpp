@@ -9,6 +9,7 @@ namespace SOUI {
 SLayeredSurface::~SLayeredSurface() { Release(); }
 
 void SLayeredSurface::Release() {
+  presenter_.WaitIdle();
   if (dc_ && previous_) SelectObject(dc_, previous_);
   if (dib_) DeleteObject(dib_);
   if (dc_) DeleteDC(dc_);
@@ -21,6 +22,7 @@ void SLayeredSurface::Release() {
 }
 
 bool SLayeredSurface::Prepare(int width, int height) {
+  presenter_.WaitIdle();
   if (dib_ && width == width_ && height == height_) return true;
   Release();
   ScreenDc screen;
@@ -72,16 +74,49 @@ CRect SLayeredSurface::CopyChanges(const uint32_t* pixels) {
   return changed;
 }
 
+bool SLayeredSurface::NeedsWholeUpdate(const RECT& windowRect, bool visible) const {
+  return !shownOnce_ || CRect(windowRect) != shownAt_ || visible != shownVisible_;
+}
+
 bool SLayeredSurface::Present(HWND hwnd, const uint32_t* pixels, int width, int height) {
   if (!hwnd || !pixels || width <= 0 || height <= 0 || !Prepare(width, height)) return false;
   RECT wr{};
   ::GetWindowRect(hwnd, &wr);
   const bool visible = ::IsWindowVisible(hwnd) != FALSE;
   lastChange_ = CopyChanges(pixels);
-  if (!shownOnce_ || CRect(wr) != shownAt_ || visible != shownVisible_) lastChange_ = CRect(0, 0, width_, height_);
+  if (NeedsWholeUpdate(wr, visible)) lastChange_ = CRect(0, 0, width_, height_);
   if (lastChange_.IsRectEmpty()) return true;  // the window already shows this picture
+  return UpdateHere(hwnd, wr, visible);
+}
+
+SLayeredSurface::Outcome SLayeredSurface::PresentLater(HWND hwnd, const uint32_t* pixels, int width, int height,
+                                                       UINT doneMessage) {
+  if (presenter_.Busy()) return Outcome::kBusy;
+  if (!hwnd || !pixels || width <= 0 || height <= 0 || !Prepare(width, height)) return Outcome::kFailed;
+  RECT wr{};
+  ::GetWindowRect(hwnd, &wr);
+  const bool visible = ::IsWindowVisible(hwnd) != FALSE;
+  if (NeedsWholeUpdate(wr, visible)) {
+    return Present(hwnd, pixels, width, height) ? Outcome::kShown : Outcome::kFailed;
+  }
+  lastChange_ = CopyChanges(pixels);
+  if (lastChange_.IsRectEmpty()) return Outcome::kShown;
+  SPresentRequest request;
+  request.hwnd = hwnd;
+  request.source = dc_;
+  request.dirty = lastChange_;
+  request.doneMessage = doneMessage;
+  if (presenter_.Start(request)) return Outcome::kHanded;
+  return UpdateHere(hwnd, wr, visible) ? Outcome::kShown : Outcome::kFailed;
+}
+
+void SLayeredSurface::LaterDone(bool shown) {
+  if (!shown) shownOnce_ = false;
+}
+
+bool SLayeredSurface::UpdateHere(HWND hwnd, const RECT& windowRect, bool visible) {
   ScreenDc screen;
-  POINT dst{wr.left, wr.top}, src{0, 0};
+  POINT dst{windowRect.left, windowRect.top}, src{0, 0};
   SIZE size{width_, height_};
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   UPDATELAYEREDWINDOWINFO info{};
@@ -100,7 +135,7 @@ bool SLayeredSurface::Present(HWND hwnd, const uint32_t* pixels, int width, int 
     lastChange_ = CRect(0, 0, width_, height_);
   }
   shownOnce_ = shown;  // after a failure the next frame updates everything again
-  shownAt_ = wr;
+  shownAt_ = windowRect;
   shownVisible_ = visible;
   return shown;
 }

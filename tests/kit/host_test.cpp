@@ -2,6 +2,7 @@
 // animated image, and the modal loop of SHostDialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "kit/layered_surface.h"
@@ -281,6 +282,16 @@ LRESULT CALLBACK SilentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+// What the screen shows at (x, y) of the window.
+COLORREF ScreenPixel(HWND hwnd, int x, int y) {
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  HDC screen = GetDC(nullptr);
+  COLORREF c = GetPixel(screen, wr.left + x, wr.top + y);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
 // A layered window's surface is kept between frames and made again only for a new size; a
 // frame hands Windows the rectangle that changed (all of it after a show or a move), and the
 // screen shows the whole picture.
@@ -311,14 +322,7 @@ TEST(LayeredSurface, KeepsItsDibAndUpdatesWhatChanged) {
       {kMove, 40, 30, {CRect(0, 0, 1, 1), CRect(38, 28, 40, 30)}, 1, CRect(0, 0, 40, 30)},     // moved
       {kNothing, 50, 20, {}, 2, CRect(0, 0, 50, 20)},                                // new size
   };
-  auto onScreen = [&](int x, int y) {
-    RECT wr;
-    GetWindowRect(hwnd, &wr);
-    HDC screen = GetDC(nullptr);
-    COLORREF c = GetPixel(screen, wr.left + x, wr.top + y);
-    ReleaseDC(nullptr, screen);
-    return c;
-  };
+  auto onScreen = [&](int x, int y) { return ScreenPixel(hwnd, x, y); };
   SOUI::SLayeredSurface surface;
   for (size_t i = 0; i < sizeof(frames) / sizeof(frames[0]); ++i) {
     const Frame& f = frames[i];
@@ -340,6 +344,77 @@ TEST(LayeredSurface, KeepsItsDibAndUpdatesWhatChanged) {
     EXPECT_EQ(onScreen(6, 8), i == 4 ? RGB(200, 100, 50) : RGB(16, 32, 48)) << i;
     EXPECT_EQ(onScreen(20, 20), RGB(16, 32, 48)) << i;
   }
+  DestroyWindow(hwnd);
+}
+
+const UINT kPresented = WM_APP + 7;
+int g_presentedCount = 0;
+bool g_presentedShown = false;
+
+LRESULT CALLBACK PresentedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != kPresented) return SilentProc(hwnd, msg, wParam, lParam);
+  ++g_presentedCount;
+  g_presentedShown = wParam != FALSE;
+  return 0;
+}
+
+// A frame that changes only pixels is handed to the present thread, which says when the window
+// has it; the first frame, and one after a move, goes at once and whole.
+TEST(LayeredSurface, HandsPixelChangesToItsThread) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = PresentedProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"NivoraPresentThreadTest";
+  RegisterClassW(&wc);
+  HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP,
+                              700, 500, 40, 30, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  const uint32_t kOld = Argb(255, 16, 32, 48), kNew = Argb(255, 200, 100, 50);
+  using Outcome = SOUI::SLayeredSurface::Outcome;
+  struct Frame {
+    bool moveBefore;
+    std::vector<CRect> painted;  // in kNew over kOld
+    Outcome outcome;
+    CRect change;
+  } const frames[] = {
+      {false, {}, Outcome::kShown, CRect(0, 0, 40, 30)},                                   // first
+      {false, {CRect(5, 7, 10, 13)}, Outcome::kHanded, CRect(5, 7, 10, 13)},               // a block
+      {false, {CRect(5, 7, 10, 13)}, Outcome::kShown, CRect()},                            // the same
+      {false, {CRect(38, 28, 40, 30)}, Outcome::kHanded, CRect(5, 7, 40, 30)},             // block gone
+      {true, {CRect(38, 28, 40, 30)}, Outcome::kShown, CRect(0, 0, 40, 30)},               // moved
+      {false, {CRect(0, 0, 2, 2), CRect(38, 28, 40, 30)}, Outcome::kHanded, CRect(0, 0, 2, 2)},
+  };
+  SOUI::SLayeredSurface surface;
+  std::vector<uint32_t> pixels(40 * 30);
+  int handed = 0;
+  for (size_t i = 0; i < sizeof(frames) / sizeof(frames[0]); ++i) {
+    const Frame& f = frames[i];
+    std::fill(pixels.begin(), pixels.end(), kOld);
+    for (const CRect& rc : f.painted) {
+      for (int y = rc.top; y < rc.bottom; ++y) {
+        for (int x = rc.left; x < rc.right; ++x) pixels[static_cast<size_t>(y * 40 + x)] = kNew;
+      }
+    }
+    if (f.moveBefore) SetWindowPos(hwnd, nullptr, 650, 450, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    kittest::PumpPending();
+    EXPECT_EQ(surface.PresentLater(hwnd, pixels.data(), 40, 30, kPresented), f.outcome) << i;
+    EXPECT_EQ(surface.LastChange(), f.change) << i;
+    if (f.outcome == Outcome::kHanded) {
+      ++handed;
+      EXPECT_TRUE(kittest::PumpUntil([&] { return g_presentedCount == handed; })) << i;
+      EXPECT_TRUE(g_presentedShown) << i;
+      surface.LaterDone(g_presentedShown);
+    }
+    // On screen: every painted block, and the rest as before.
+    const CRect& last = f.painted.empty() ? CRect() : f.painted.back();
+    if (!last.IsRectEmpty()) {
+      EXPECT_TRUE(kittest::PumpUntil([&] { return ScreenPixel(hwnd, last.left, last.top) == RGB(200, 100, 50); }))
+          << i;
+    }
+    EXPECT_EQ(ScreenPixel(hwnd, 20, 20), RGB(16, 32, 48)) << i;
+  }
+  EXPECT_EQ(handed, 3);
   DestroyWindow(hwnd);
 }
 
