@@ -7,6 +7,7 @@
 #include "kit/bitmap32.h"
 #include "kit/gdiplus_session.h"
 #include "kit/pixel_blend.h"
+#include "kit/png_rows.h"
 #include "kit/render_target32.h"
 
 namespace SOUI {
@@ -33,6 +34,42 @@ bool CopyPremultiplied(Gdiplus::Bitmap& image, int& width, int& height, std::vec
     for (int x = 0; x < w; ++x) out[x] = PremultiplyPixel(row[x]);
   }
   image.UnlockBits(&data);
+  width = w;
+  height = h;
+  return true;
+}
+
+// A plain PNG's rows, premultiplied as CopyPremultiplied makes GDI+'s.
+class PremultipliedPicture : public IPngRowSink {
+ public:
+  PremultipliedPicture(int width, int height, std::vector<uint32_t>& pixels) : width_(width), pixels_(pixels) {
+    pixels_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  }
+  void OnRow(int y, const uint32_t* straight) override {
+    uint32_t* out = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+    for (int x = 0; x < width_; ++x) out[x] = PremultiplyPixel(straight[x]);
+  }
+
+ private:
+  int width_;
+  std::vector<uint32_t>& pixels_;
+};
+
+// The installer's pictures are plain PNGs: read by the kit's own decoder, they need neither
+// GDI+'s copies nor Windows' imaging codecs, which under Wine take tens of milliseconds to
+// load on the way to the first frame.
+bool DecodePlainPng(const void* data, size_t size, int& width, int& height, std::vector<uint32_t>& pixels) {
+  const BYTE* bytes = static_cast<const BYTE*>(data);
+  int w = 0, h = 0;
+  // What a header claims beyond any picture of ours is left to GDI+, which refuses it.
+  constexpr unsigned long long kMostPixels = 1ull << 26;
+  if (!IsPlainPng(bytes, size, w, h) || static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h) > kMostPixels) {
+    return false;
+  }
+  std::vector<uint32_t> decoded;
+  PremultipliedPicture picture(w, h, decoded);
+  if (!ReadPlainPngRows(bytes, size, picture)) return false;
+  pixels.swap(decoded);
   width = w;
   height = h;
   return true;
@@ -70,7 +107,9 @@ SImgDecoderFactory_GDIP::~SImgDecoderFactory_GDIP() = default;
 
 bool SImgDecoderFactory_GDIP::Decode(const void* data, size_t size, int& width, int& height,
                                      std::vector<uint32_t>& pixels) {
-  if (!session_->Ok() || !data || size == 0 || size > 0x7FFFFFFF) return false;
+  if (!data || size == 0 || size > 0x7FFFFFFF) return false;
+  if (DecodePlainPng(data, size, width, height, pixels)) return true;
+  if (!session_->Ok()) return false;
   StreamHolder holder;
   holder.stream = SHCreateMemStream(static_cast<const BYTE*>(data), static_cast<UINT>(size));
   if (!holder.stream) return false;

@@ -1,17 +1,30 @@
 // Resource provider lookups, image loading, the decoder choice and font fallback.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <objidl.h>
+#include <shlwapi.h>
+
 #include <algorithm>
 #include <string>
+#include <vector>
+namespace Gdiplus {
+using std::max;
+using std::min;
+}  // namespace Gdiplus
+#include <gdiplus.h>
 
 #include "kit/bitmap32.h"
 #include "kit/picture_frames.h"
+#include "kit/pixel_blend.h"
 #include "kit/work_meter.h"
 #include "kit_test_env.h"
 
 namespace {
 
 std::string Text(const std::vector<BYTE>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::vector<uint32_t> DecodeWhole(const std::vector<BYTE>& png, int& w, int& h);
 
 TEST(PeProvider, TypeAndNameMatchWithoutRegardToCase) {
   SOUI::SAutoRefPtr<SOUI::IResProvider> pe;
@@ -112,7 +125,7 @@ TEST(ImageLoading, PicturesDecodedAheadMatchTheDecoder) {
   for (size_t i = 0; i < bitmaps.size(); ++i) {
     int w = 0, h = 0;
     std::vector<uint32_t> expected;
-    ASSERT_TRUE(factory->GetImgDecoderFactory()->Decode(encoded[i].data(), encoded[i].size(), w, h, expected));
+    expected = DecodeWhole(encoded[i], w, h);
     ASSERT_EQ(bitmaps[i]->Size(), SOUI::CSize(w, h)) << i;
     const uint32_t* bits = bitmaps[i]->GetPixelBits();
     ASSERT_NE(bits, nullptr) << i;
@@ -121,10 +134,59 @@ TEST(ImageLoading, PicturesDecodedAheadMatchTheDecoder) {
   }
 }
 
+// The reference: the picture as GDI+ decodes it, premultiplied with the kit's arithmetic (the
+// kit's GDI+ session is up while the tests run).
 std::vector<uint32_t> DecodeWhole(const std::vector<BYTE>& png, int& w, int& h) {
   std::vector<uint32_t> pixels;
-  EXPECT_TRUE(kittest::App().GetRenderFactory()->GetImgDecoderFactory()->Decode(png.data(), png.size(), w, h, pixels));
+  IStream* stream = SHCreateMemStream(png.data(), static_cast<UINT>(png.size()));
+  if (!stream) {
+    ADD_FAILURE() << "no stream";
+    return pixels;
+  }
+  {
+    Gdiplus::Bitmap image(stream);
+    w = static_cast<int>(image.GetWidth());
+    h = static_cast<int>(image.GetHeight());
+    Gdiplus::Rect rect(0, 0, w, h);
+    Gdiplus::BitmapData data{};
+    if (image.GetLastStatus() == Gdiplus::Ok &&
+        image.LockBits(&rect, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) == Gdiplus::Ok) {
+      for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
+        for (int x = 0; x < w; ++x) pixels.push_back(SOUI::PremultiplyPixel(row[x]));
+      }
+      image.UnlockBits(&data);
+    }
+  }
+  stream->Release();
+  EXPECT_EQ(pixels.size(), static_cast<size_t>(w) * static_cast<size_t>(h)) << "GDI+ did not decode it";
   return pixels;
+}
+
+BOOL CALLBACK AddInstallerPicture(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR names) {
+  if (!IS_INTRESOURCE(name) && std::wstring(name).rfind(L"PNG_", 0) == 0) {
+    reinterpret_cast<std::vector<std::wstring>*>(names)->push_back(name);
+  }
+  return TRUE;
+}
+
+// The kit reads the installer's pictures with its own decoder (no GDI+ or imaging codecs on the
+// way to the first frame): every one of them gives the very pixels GDI+ gives.
+TEST(ImageLoading, KitDecoderGivesGdiplusPixelsForEveryInstallerPicture) {
+  std::vector<std::wstring> names;
+  EnumResourceNamesW(GetModuleHandleW(nullptr), L"PNG", AddInstallerPicture, reinterpret_cast<LONG_PTR>(&names));
+  ASSERT_EQ(names.size(), static_cast<size_t>(KIT_TEST_INSTALLER_PICTURES));
+  SOUI::IImgDecoderFactory* decoder = kittest::App().GetRenderFactory()->GetImgDecoderFactory();
+  for (const std::wstring& name : names) {
+    std::vector<BYTE> png;
+    ASSERT_TRUE(kittest::App().LoadRawBuffer((L"png:" + name).c_str(), png));
+    int w = 0, h = 0, gw = 0, gh = 0;
+    std::vector<uint32_t> ours;
+    ASSERT_TRUE(decoder->Decode(png.data(), png.size(), w, h, ours)) << std::string(name.begin(), name.end());
+    const std::vector<uint32_t> reference = DecodeWhole(png, gw, gh);
+    ASSERT_EQ(SOUI::CSize(w, h), SOUI::CSize(gw, gh)) << std::string(name.begin(), name.end());
+    EXPECT_TRUE(ours == reference) << std::string(name.begin(), name.end());
+  }
 }
 
 // Every pixel of frame k of a strip decoded whole, against the frame drawn out of frames.
