@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "kit/application.h"
 #include "kit/attribute_values.h"
 #include "kit/work_meter.h"
@@ -121,6 +123,7 @@ pugi::xml_node SHostWnd::GetLocalStyle(const SStringW& className) {
 
 void SHostWnd::LayoutRoot() {
   if (root_ && width_ > 0 && height_ > 0) root_->Move(CRect(0, 0, width_, height_));
+  MarkAllDirty();
 }
 
 BOOL SHostWnd::DestroyWindow() { return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE; }
@@ -185,16 +188,37 @@ SWindow* SHostWnd::FindChildByID(int id, int deep) const { return root_->FindChi
 IRenderTarget* SHostWnd::DrawFrame() {
   SApplication* app = SApplication::getSingletonPtr();
   if (!app || !root_ || width_ <= 0 || height_ <= 0) return nullptr;
+  const CRect whole(0, 0, width_, height_);
   if (!surface_ || surface_->GetSize() != CSize(width_, height_)) {
     surface_ = nullptr;
     if (!app->GetRenderFactory()->CreateRenderTarget(&surface_, width_, height_)) return nullptr;
-  } else {
-    surface_->Clear(0);  // transparent
+    dirty_ = whole;
   }
+  CRect area = dirty_;
+  area.IntersectRect(whole);
+  dirty_ = CRect();
+  if (area.IsRectEmpty()) return surface_;  // it shows the tree as it is
   SKitWorkTimer timer(KitWork().drawMs);
+  surface_->PushClipRect(area);
+  surface_->Clear(0);  // transparent
   root_->Draw(surface_);
+  surface_->PopClip();
   return surface_;
 }
+
+void SHostWnd::MarkDirty(const CRect& rc) {
+  if (rc.IsRectEmpty()) return;
+  if (dirty_.IsRectEmpty()) {
+    dirty_ = rc;
+    return;
+  }
+  dirty_.left = (std::min)(dirty_.left, rc.left);
+  dirty_.top = (std::min)(dirty_.top, rc.top);
+  dirty_.right = (std::max)(dirty_.right, rc.right);
+  dirty_.bottom = (std::max)(dirty_.bottom, rc.bottom);
+}
+
+void SHostWnd::MarkAllDirty() { MarkDirty(CRect(0, 0, (std::max)(width_, 1), (std::max)(height_, 1))); }
 
 bool SHostWnd::RenderOffscreen(SOffscreenImage& image) {
   IRenderTarget* rt = DrawFrame();
@@ -207,6 +231,11 @@ bool SHostWnd::RenderOffscreen(SOffscreenImage& image) {
 }
 
 void SHostWnd::UpdateWindowNow() { Render(); }
+
+void SHostWnd::InvalidateAll() {
+  MarkAllDirty();
+  ScheduleUpdate();
+}
 
 void SHostWnd::Render() {
   updatePending_ = false;
@@ -298,10 +327,14 @@ void SHostWnd::OnFireEvent(EventArgs& evt) {
   _HandleDefaultEvent(&evt);
 }
 
-void SHostWnd::OnInvalidate(const CRect& rc) { ScheduleUpdate(); }
+void SHostWnd::OnInvalidate(const CRect& rc) {
+  MarkDirty(rc);
+  ScheduleUpdate();
+}
 
 void SHostWnd::OnRelayoutRequest(SWindow* window) {
   LayoutRoot();
+  MarkAllDirty();
   ScheduleUpdate();
 }
 

@@ -77,6 +77,8 @@ class SHostWnd : public ISwndContainer {
   bool RenderOffscreen(SOffscreenImage& image);
   // Draws now what changed (also done by the message loop soon after every change).
   void UpdateWindowNow();
+  // The next frame draws the whole window again, not only what changed.
+  void InvalidateAll();
 
   // Message map of a derived window (see msg_map.h); runs before the kit's own handling.
   virtual BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
@@ -131,9 +133,12 @@ class SHostWnd : public ISwndContainer {
   void PresentLater();
   // The present thread's message: the next frame may go.
   void OnPresented(bool shown);
-  // Draws the tree into the window's surface (kept while the size stays); nullptr when there
-  // is nothing to draw.
+  // Draws what changed of the tree into the window's surface (kept while the size stays):
+  // the bounding rectangle of everything invalidated since the last frame, all of it after a
+  // layout. nullptr when there is nothing to draw.
   IRenderTarget* DrawFrame();
+  void MarkDirty(const CRect& rc);
+  void MarkAllDirty();
   void PaintOpaque(HDC dc);
   void ScheduleUpdate();
   void OnMouse(UINT msg, CPoint pt);
@@ -186,6 +191,7 @@ class SHostWnd : public ISwndContainer {
   bool destroying_ = false;
   UINT_PTR nextTimerId_;
   SAutoRefPtr<IRenderTarget> surface_;
+  CRect dirty_;  // what the next frame draws again
   SLayeredSurface layered_;  // translucent windows
   SOffscreenImage frame_;    // opaque windows: what WM_PAINT copies
 };

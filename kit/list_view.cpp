@@ -172,7 +172,11 @@ bool SListView::CreateChildren(pugi::xml_node node) {
 }
 
 void SListView::Move(const CRect& rc) {
-  rect_ = rc;
+  if (rc != rect_) {
+    Invalidate();  // where it was
+    rect_ = rc;
+    Invalidate();
+  }
   UpdateChildrenPosition();
 }
 

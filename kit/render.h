@@ -61,10 +61,13 @@ class IBitmap : public IObjRef {
 class IRenderTarget : public IObjRef {
  public:
   virtual CSize GetSize() const = 0;
+  // Sets every pixel inside the clip to the colour (not blended).
   virtual void Clear(COLORREF color) = 0;
   // Clips later drawing to the intersection with rc until the matching PopClip.
   virtual void PushClipRect(const CRect& rc) = 0;
   virtual void PopClip() = 0;
+  // Where drawing lands now.
+  virtual CRect GetClipBox() const = 0;
   virtual void FillSolidRect(const CRect& rc, COLORREF color) = 0;
   // A frame of the given width inside rc.
   virtual void DrawRectangle(const CRect& rc, COLORREF color, int width = 1) = 0;

@@ -39,7 +39,15 @@ SRenderTarget32::SRenderTarget32(int width, int height)
 
 PixelSurface SRenderTarget32::Surface() { return PixelSurface{pixels_.data(), width_, height_, clips_.back()}; }
 
-void SRenderTarget32::Clear(COLORREF color) { std::fill(pixels_.begin(), pixels_.end(), PremultiplyColor(color)); }
+void SRenderTarget32::Clear(COLORREF color) {
+  const CRect& clip = clips_.back();
+  if (clip.IsRectEmpty()) return;
+  const uint32_t value = PremultiplyColor(color);
+  for (int y = clip.top; y < clip.bottom; ++y) {
+    uint32_t* row = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+    std::fill(row + clip.left, row + clip.right, value);
+  }
+}
 
 void SRenderTarget32::PushClipRect(const CRect& rc) {
   CRect clip = rc;

@@ -15,6 +15,7 @@ class SRenderTarget32 : public TObjRefImpl<IRenderTarget> {
   void Clear(COLORREF color) override;
   void PushClipRect(const CRect& rc) override;
   void PopClip() override;
+  CRect GetClipBox() const override { return clips_.back(); }
   void FillSolidRect(const CRect& rc, COLORREF color) override;
   void DrawRectangle(const CRect& rc, COLORREF color, int width = 1) override;
   void DrawBitmapEx(const CRect& dest, IBitmap* bmp, const CRect& src, ExpandMode mode, BYTE alpha = 0xFF,

@@ -238,7 +238,11 @@ CRect SWindow::GetClientRect() const {
 }
 
 void SWindow::Move(const CRect& rc) {
-  rect_ = rc;
+  if (rc != rect_) {
+    Invalidate();  // where it was
+    rect_ = rc;
+    Invalidate();
+  }
   UpdateChildrenPosition();
 }
 
@@ -283,6 +287,8 @@ void SWindow::Invalidate() {
 
 void SWindow::Draw(IRenderTarget* rt) {
   if (!IsVisible()) return;
+  CRect shown = rect_;
+  if (shown.IntersectRect(rt->GetClipBox()).IsRectEmpty()) return;  // nothing of it is redrawn
   rt->PushClipRect(rect_);
   OnNcPaint(rt);
   rt->PushClipRect(GetClientRect());

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "kit/layered_surface.h"
+#include "kit/tab_ctrl.h"
 #include "kit_test_env.h"
 
 using kittest::Argb;
@@ -115,6 +117,48 @@ TEST_F(Rendered, ProgressFillsItsShareOfTheRail) {
   EXPECT_EQ(PixelAt(rc.left + 20, rc.top + 1), Argb(255, 255, 0, 0));
   prog->SetValue(250);
   EXPECT_EQ(prog->GetValue(), 100);
+}
+
+// A frame draws again only what was invalidated since the last one: after every kind of change
+// (hover, press, check, text, progress, animation frames, a sliding tab, hiding, disabling) the
+// window's picture is the one a whole redraw gives.
+TEST_F(Rendered, RedrawingWhatChangedGivesTheWholePicture) {
+  POINT button = kittest::CentreOf(host_.FindChildByName(L"btn_a"));
+  auto* anim = host_.FindChildByName2<SOUI::SAnimateImgWnd>(L"anim");
+  auto* tabs = host_.FindChildByName2<SOUI::STabCtrl>(L"tabs");
+  auto* prog = host_.FindChildByName2<SOUI::SProgress>(L"prog");
+  ASSERT_TRUE(anim && tabs && prog);
+  int ticks = 0;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int pumps;  // messages pumped afterwards: timers run
+  } const steps[] = {
+      {"hover", [&] { kittest::MoveMouse(host_.m_hWnd, button.x, button.y); }, 1},
+      {"press", [&] { SendMessageW(host_.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(button.x, button.y)); }, 1},
+      {"release", [&] { SendMessageW(host_.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(button.x, button.y)); }, 1},
+      {"leave", [&] { kittest::MoveMouse(host_.m_hWnd, 190, 140); }, 1},
+      {"check", [&] { host_.FindChildByName(L"chk")->SetCheck(false); }, 1},
+      {"text", [&] { host_.FindChildByName(L"warn")->SetWindowText(L"短"); }, 1},
+      {"progress", [&] { prog->SetValue(80); }, 1},
+      {"animation", [&] { anim->Start(); }, 4},
+      {"slide starts", [&] { tabs->SetCurSel(1); }, 2},
+      {"slide goes on", [&] {}, 4},
+      {"slide ends", [&] { kittest::PumpUntil([&] { return ++ticks > 40; }); }, 1},
+      {"hidden", [&] { host_.FindChildByName(L"lnk")->SetVisible(false); }, 1},
+      {"disabled", [&] { host_.FindChildByName(L"btn_b")->EnableWindow(false, true); }, 1},
+  };
+  host_.ShowWindow(SW_SHOWNOACTIVATE);
+  for (const Step& step : steps) {
+    step.change();
+    for (int i = 0; i < step.pumps; ++i) kittest::PumpPending();
+    SOUI::SOffscreenImage changed, whole;
+    ASSERT_TRUE(host_.RenderOffscreen(changed)) << step.what;
+    host_.InvalidateAll();
+    ASSERT_TRUE(host_.RenderOffscreen(whole)) << step.what;
+    EXPECT_TRUE(changed.pixels == whole.pixels) << step.what;
+  }
+  anim->Stop();
 }
 
 TEST_F(Rendered, AnimatedImageStepsThroughItsFramesUntilStopped) {
