@@ -33,8 +33,9 @@ recipe=r3
 text_recipe=r3
 # The same for the XML library alone (r4: without XPath).
 xml_recipe=r4
-# The same for the 7-Zip engine alone (r3: extract-only and single-threaded, from a patched copy).
-engine_recipe=r3
+# The same for the 7-Zip engine alone (r3: extract-only and single-threaded, from a patched copy;
+# r4: no data sections, so that its zero-initialised tables stay out of the file).
+engine_recipe=r4
 
 # Version of a source package as apt would fetch it (no download).
 source_version() {
