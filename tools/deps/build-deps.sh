@@ -25,16 +25,24 @@ size_flags="-Os -ffunction-sections -fdata-sections"
 # function they describe, used or not. No exception passes through their code: our curl
 # callbacks catch everything.
 c_size_flags="$size_flags -fno-asynchronous-unwind-tables"
+# The C++ libraries carry the compiler's intermediate form beside their machine code, so that
+# installer.exe's link-time optimisation keeps only what the program calls (the linker alone
+# keeps every function that has an unwind table); programs linked without it use the machine
+# code. Their archives are made with gcc-ar, which indexes that form. (curl gains nothing
+# from it: without unwind tables, --gc-sections already drops what it does not reach.)
+lto_flags="-flto -ffat-lto-objects"
 # Revision of the build recipes of those libraries; part of their stamps, so that a change
 # of flags rebuilds caches made with the old ones (r3: C libraries without unwind tables,
 # curl without the cryptographic authentication schemes).
 recipe=r3
-# The same for the JSON and XML libraries alone (r3: built without iostreams).
-text_recipe=r3
-# The same for the XML library alone (r4: without XPath).
-xml_recipe=r4
-# The same for the 7-Zip engine alone (r3: extract-only and single-threaded, from a patched copy).
-engine_recipe=r3
+# The same for the JSON and XML libraries alone (r3: built without iostreams; r4: with the
+# intermediate form for link-time optimisation).
+text_recipe=r4
+# The same for the XML library alone (r4: without XPath; r5: with the intermediate form).
+xml_recipe=r5
+# The same for the 7-Zip engine alone (r3: extract-only and single-threaded, from a patched copy;
+# r4: no data sections, so that its zero-initialised tables stay out of the file).
+engine_recipe=r4
 
 # Version of a source package as apt would fetch it (no download).
 source_version() {
@@ -94,10 +102,10 @@ build_jsoncpp() {
   cp -r "$src/include" "$src/src" "$work/"
   patch -s -d "$work" -p1 < "$here/jsoncpp-without-iostreams.patch"
   for f in json_reader json_value json_writer; do
-    "$triple-g++-posix" $size_flags -std=c++17 -I "$work/include" -c "$work/src/lib_json/$f.cpp" -o "$work/obj/$f.o"
+    "$triple-g++-posix" $size_flags $lto_flags -std=c++17 -I "$work/include" -c "$work/src/lib_json/$f.cpp" -o "$work/obj/$f.o"
   done
   rm -f "$prefix/lib/libjsoncpp.a"
-  "$triple-ar" rcs "$prefix/lib/libjsoncpp.a" "$work"/obj/*.o
+  "$triple-gcc-ar-posix" rcs "$prefix/lib/libjsoncpp.a" "$work"/obj/*.o
   rm -rf "$prefix/include/json"; cp -r "$work/include/json" "$prefix/include/json"
 }
 
@@ -114,9 +122,9 @@ build_pugixml() {
     grep -q "^#define $setting\$" "$work/pugiconfig.hpp" || { log "pugiconfig.hpp has no $setting line"; exit 1; }
   done
   cp "$src/src/pugixml.hpp" "$src/src/pugixml.cpp" "$work/"
-  "$triple-g++-posix" $size_flags -std=c++17 -c "$work/pugixml.cpp" -o "$work/pugixml.o"
+  "$triple-g++-posix" $size_flags $lto_flags -std=c++17 -c "$work/pugixml.cpp" -o "$work/pugixml.o"
   rm -f "$prefix/lib/libpugixml.a"
-  "$triple-ar" rcs "$prefix/lib/libpugixml.a" "$work/pugixml.o"
+  "$triple-gcc-ar-posix" rcs "$prefix/lib/libpugixml.a" "$work/pugixml.o"
   cp "$work/pugixml.hpp" "$work/pugiconfig.hpp" "$prefix/include/"
 }
 
