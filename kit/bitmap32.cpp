@@ -101,6 +101,12 @@ void SBitmap32::TakePending() const {
   Changed();
 }
 
+void SBitmap32::DropPixels() {
+  DropPending();
+  std::vector<uint32_t>().swap(pixels_);
+  Changed();
+}
+
 void SBitmap32::UseAsFrames(int count, bool vertical) {
   if (!pending_ || !awaitingLayout_) return;
   awaitingLayout_ = false;

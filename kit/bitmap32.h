@@ -30,6 +30,8 @@ class SBitmap32 : public TObjRefImpl<IBitmap> {
   const uint32_t* GetPixelBits() const override;
   // The frame holding src when the picture is held as frames; otherwise the whole picture.
   const uint32_t* GetPartBits(CRect& src, int& width, int& height) const override;
+  // Lets go of the pixels and frames, and of a decoding not yet taken; the size stays.
+  void DropPixels() override;
   // The picture is a strip of `count` frames (stacked when vertical); a big one starts decoding
   // ahead now, cut into frames when there is more than one.
   void UseAsFrames(int count, bool vertical);

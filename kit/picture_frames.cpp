@@ -2,146 +2,117 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "kit/pixel_blend.h"
 #include "kit/png_rows.h"
 
 namespace SOUI {
 
+SPageBlock::SPageBlock(size_t bytes) : data_(VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)) {
+  if (data_ == nullptr) throw std::bad_alloc();
+}
+
+SPageBlock::~SPageBlock() {
+  if (data_ != nullptr) VirtualFree(data_, 0, MEM_RELEASE);
+}
+
 namespace {
 
-void DrawFrame(const SPictureFrames::Frame& frame, int frameWidth, int frameHeight, uint32_t* out) {
-  const size_t width = static_cast<size_t>(frameWidth);
-  std::fill(out, out + width * static_cast<size_t>(frameHeight), 0u);
-  for (size_t y = 0; y < frame.rows.size(); ++y) {
-    const SPictureFrames::Span& span = frame.rows[y];
-    std::memcpy(out + y * width + span.first, frame.pixels.data() + span.offset, span.count * sizeof(uint32_t));
-  }
+// Pixels in a block of a strip's pixels, unless a frame's row is wider.
+constexpr uint32_t kChunkPixels = 1u << 16;
+
+uint32_t HashRow(const SPictureFrames::Span& span, const uint32_t* pixels) {
+  uint32_t h = 2166136261u ^ ((uint32_t(span.first) << 16) | span.count);
+  for (uint16_t i = 0; i < span.count; ++i) h = (h ^ pixels[i]) * 16777619u;
+  return h;
 }
 
 }  // namespace
 
 // Appends each frame's part of every decoded row, without its transparent ends: every frame, or
-// only frame `only`. A frame whose rows so far equal those of an earlier frame keeps none of its
-// own (a strip repeating its cycle would otherwise hold every repeat until the end, several times
-// what is kept); it copies them out of that frame when a row differs.
+// only frame `only`. A row equal to the same row of an earlier frame keeps no pixels of its own:
+// it points at that frame's (a strip repeating its cycle would otherwise hold every repeat).
 class FrameCutter : public IPngRowSink {
  public:
-  FrameCutter(int frameWidth, int frameHeight, int count, bool vertical, int only = -1)
-      : frameWidth_(frameWidth),
-        frameHeight_(frameHeight),
-        vertical_(vertical),
+  FrameCutter(SPictureFrames& frames, int only = -1)
+      : frames_(frames),
         only_(only),
-        frames_(static_cast<size_t>(count)),
-        follows_(static_cast<size_t>(count), -1) {}
-
-  void OnRow(int y, const uint32_t* pixels) override {
-    if (vertical_) {
-      const size_t k = static_cast<size_t>(y / frameHeight_);
-      if (Wanted(k)) Add(k, y % frameHeight_, pixels);
-      return;
-    }
-    for (size_t k = 0; k < frames_.size(); ++k) {
-      if (Wanted(k)) Add(k, y, pixels + k * static_cast<size_t>(frameWidth_));
-    }
+        slots_(only < 0 ? static_cast<size_t>(frames.count_) : 1),
+        hashes_(slots_ * static_cast<size_t>(frames.frameHeight_)) {
+    frames_.chunkPixels_ = std::max<uint32_t>(kChunkPixels, static_cast<uint32_t>(frames.frameWidth_));
+    frames_.rows_ = std::make_unique<SPageBlock>(hashes_.size() * sizeof(SPictureFrames::Span));
   }
 
-  const SPictureFrames::Frame& Cut(int index) const { return frames_[static_cast<size_t>(index)]; }
-
-  // Frames equal to an earlier one share its pixels.
-  std::vector<std::shared_ptr<const SPictureFrames::Frame>> Finish() {
-    std::vector<std::shared_ptr<const SPictureFrames::Frame>> out;
-    std::vector<uint64_t> hashes;
-    for (size_t k = 0; k < frames_.size(); ++k) {
-      SPictureFrames::Frame& frame = frames_[k];
-      if (follows_[k] >= 0) {
-        out.push_back(out[static_cast<size_t>(follows_[k])]);
-        hashes.push_back(hashes[static_cast<size_t>(follows_[k])]);
-        continue;
-      }
-      const uint64_t hash = Hash(frame);
-      std::shared_ptr<const SPictureFrames::Frame> same;
-      for (size_t i = 0; i < out.size() && !same; ++i) {
-        if (hashes[i] == hash && Equal(*out[i], frame)) same = out[i];
-      }
-      if (!same) {
-        frame.pixels.shrink_to_fit();
-        same = std::make_shared<const SPictureFrames::Frame>(std::move(frame));
-      }
-      out.push_back(same);
-      hashes.push_back(hash);
+  void OnRow(int y, const uint32_t* pixels) override {
+    const int height = frames_.frameHeight_;
+    if (frames_.vertical_) {
+      const int k = y / height;
+      if (Wanted(k)) Add(Slot(k), y % height, pixels);
+      return;
     }
-    frames_.clear();
-    return out;
+    for (int k = 0; k < frames_.count_; ++k) {
+      if (Wanted(k)) Add(Slot(k), y, pixels + static_cast<size_t>(k) * static_cast<size_t>(frames_.frameWidth_));
+    }
   }
 
  private:
-  // Row r of frame k. A pixel premultiplies to 0 exactly when its alpha is 0: the row's
-  // transparent ends are found before any pixel is premultiplied.
-  void Add(size_t k, int r, const uint32_t* straight) {
-    int first = 0, last = frameWidth_;
+  bool Wanted(int k) const { return only_ < 0 || k == only_; }
+  size_t Slot(int k) const { return only_ < 0 ? static_cast<size_t>(k) : 0; }
+  SPictureFrames::Span* Spans() const { return static_cast<SPictureFrames::Span*>(frames_.rows_->Data()); }
+  size_t At(size_t slot, int r) const { return slot * static_cast<size_t>(frames_.frameHeight_) + static_cast<size_t>(r); }
+
+  // Row r of the frame in `slot`. A pixel premultiplies to 0 exactly when its alpha is 0: the
+  // row's transparent ends are found before any pixel is premultiplied.
+  void Add(size_t slot, int r, const uint32_t* straight) {
+    const int width = frames_.frameWidth_;
+    int first = 0, last = width;
     while (first < last && (straight[first] >> 24) == 0) ++first;
     while (last > first && (straight[last - 1] >> 24) == 0) --last;
     row_.resize(static_cast<size_t>(last - first));
     for (int x = first; x < last; ++x) row_[static_cast<size_t>(x - first)] = PremultiplyPixel(straight[x]);
-    const SPictureFrames::Span span{static_cast<uint16_t>(first), static_cast<uint16_t>(last - first), 0};
-    int& follows = follows_[k];
-    if (r == 0 && only_ < 0) {
-      for (size_t j = 0; j < k && follows < 0; ++j) {
-        if (follows_[j] < 0 && SameRow(frames_[j], 0, span)) follows = static_cast<int>(j);
+    SPictureFrames::Span span{static_cast<uint16_t>(first), static_cast<uint16_t>(last - first), 0};
+    // A frame cut on its own shares with none: its rows need no hash.
+    const uint32_t hash = only_ < 0 ? HashRow(span, row_.data()) : 0;
+    hashes_[At(slot, r)] = hash;
+    Spans()[At(slot, r)] = SameRowEarlier(slot, r, span, hash, span.offset) ? span : Keep(span);
+  }
+
+  // An earlier frame's row r equal to this one; its offset in `offset`.
+  bool SameRowEarlier(size_t slot, int r, const SPictureFrames::Span& span, uint32_t hash, uint32_t& offset) const {
+    for (size_t j = 0; j < slot; ++j) {
+      const SPictureFrames::Span& kept = Spans()[At(j, r)];
+      if (hashes_[At(j, r)] != hash || kept.first != span.first || kept.count != span.count) continue;
+      if (span.count == 0 || std::equal(row_.begin(), row_.end(), frames_.PixelsAt(kept.offset))) {
+        offset = kept.offset;
+        return true;
       }
-    } else if (follows >= 0 && !SameRow(frames_[static_cast<size_t>(follows)], r, span)) {
-      CopyRows(frames_[static_cast<size_t>(follows)], r, frames_[k]);
-      follows = -1;
     }
-    if (follows >= 0) return;
-    SPictureFrames::Frame& frame = frames_[k];
-    frame.rows.push_back(SPictureFrames::Span{span.first, span.count, static_cast<uint32_t>(frame.pixels.size())});
-    frame.pixels.insert(frame.pixels.end(), row_.begin(), row_.end());
+    return false;
   }
 
-  // Row r of the frame is the span with the pixels in row_.
-  bool SameRow(const SPictureFrames::Frame& frame, int r, const SPictureFrames::Span& span) const {
-    const SPictureFrames::Span& kept = frame.rows[static_cast<size_t>(r)];
-    return kept.first == span.first && kept.count == span.count &&
-           std::equal(row_.begin(), row_.end(), frame.pixels.begin() + kept.offset);
-  }
-
-  // The first `rows` rows of `from` appended to `to`.
-  static void CopyRows(const SPictureFrames::Frame& from, int rows, SPictureFrames::Frame& to) {
-    for (int r = 0; r < rows; ++r) {
-      const SPictureFrames::Span& span = from.rows[static_cast<size_t>(r)];
-      to.rows.push_back(SPictureFrames::Span{span.first, span.count, static_cast<uint32_t>(to.pixels.size())});
-      to.pixels.insert(to.pixels.end(), from.pixels.begin() + span.offset,
-                       from.pixels.begin() + span.offset + span.count);
+  // The row's pixels appended to the strip's; its span, pointing at them.
+  SPictureFrames::Span Keep(SPictureFrames::Span span) {
+    const uint32_t chunk = frames_.chunkPixels_;
+    uint32_t at = frames_.usedPixels_;
+    if (at % chunk + span.count > chunk) at = (at / chunk + 1) * chunk;  // rows never straddle blocks
+    if (span.count > 0) {
+      while (frames_.chunks_.size() <= (at + span.count - 1) / chunk) {
+        frames_.chunks_.emplace_back(static_cast<size_t>(chunk) * sizeof(uint32_t));
+      }
+      std::copy(row_.begin(), row_.end(),
+                static_cast<uint32_t*>(frames_.chunks_[at / chunk].Data()) + at % chunk);
+      frames_.usedPixels_ = at + span.count;
     }
+    span.offset = at;
+    return span;
   }
 
-  static uint64_t Hash(const SPictureFrames::Frame& frame) {
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-    for (const auto& span : frame.rows) mix((uint64_t(span.first) << 16) | span.count);
-    for (uint32_t p : frame.pixels) mix(p);
-    return h;
-  }
-
-  static bool Equal(const SPictureFrames::Frame& a, const SPictureFrames::Frame& b) {
-    if (a.rows.size() != b.rows.size() || a.pixels != b.pixels) return false;
-    for (size_t i = 0; i < a.rows.size(); ++i) {
-      if (a.rows[i].first != b.rows[i].first || a.rows[i].count != b.rows[i].count) return false;
-    }
-    return true;
-  }
-
-  bool Wanted(size_t k) const { return only_ < 0 || k == static_cast<size_t>(only_); }
-
-  int frameWidth_;
-  int frameHeight_;
-  bool vertical_;
+  SPictureFrames& frames_;
   int only_;
-  std::vector<SPictureFrames::Frame> frames_;
-  std::vector<int> follows_;  // the earlier frame a frame equals so far, or -1: it keeps its own rows
-  std::vector<uint32_t> row_;  // the row being added: its visible run, premultiplied
+  size_t slots_;
+  std::vector<uint32_t> hashes_;  // of every row kept so far, as the spans
+  std::vector<uint32_t> row_;     // the row being added: its visible run, premultiplied
 };
 
 namespace {
@@ -156,33 +127,39 @@ bool StripFrameSize(const BYTE* data, size_t size, int count, bool vertical, int
   return frameWidth <= 0xFFFF;  // spans count in 16 bits
 }
 
+
 }  // namespace
 
 std::shared_ptr<const SPictureFrames> SPictureFrames::Cut(const BYTE* data, size_t size, int count, bool vertical) {
-  int frameWidth = 0, frameHeight = 0;
-  if (!StripFrameSize(data, size, count, vertical, frameWidth, frameHeight)) return nullptr;
-  FrameCutter cutter(frameWidth, frameHeight, count, vertical);
-  if (!ReadPlainPngRows(data, size, cutter)) return nullptr;
   auto frames = std::make_shared<SPictureFrames>();
-  frames->frameWidth_ = frameWidth;
-  frames->frameHeight_ = frameHeight;
+  if (!StripFrameSize(data, size, count, vertical, frames->frameWidth_, frames->frameHeight_)) return nullptr;
+  frames->count_ = count;
   frames->vertical_ = vertical;
-  frames->frames_ = cutter.Finish();
+  FrameCutter cutter(*frames);
+  if (!ReadPlainPngRows(data, size, cutter)) return nullptr;
   return frames;
 }
 
 bool SPictureFrames::CutAndDrawOne(const BYTE* data, size_t size, int count, bool vertical, int index,
                                    uint32_t* out) {
-  int frameWidth = 0, frameHeight = 0;
-  if (!StripFrameSize(data, size, count, vertical, frameWidth, frameHeight) || index < 0 || index >= count) {
+  SPictureFrames frame;
+  if (!StripFrameSize(data, size, count, vertical, frame.frameWidth_, frame.frameHeight_) || index < 0 ||
+      index >= count) {
     return false;
   }
-  FrameCutter cutter(frameWidth, frameHeight, count, vertical, index);
+  frame.count_ = count;
+  frame.vertical_ = vertical;
+  FrameCutter cutter(frame, index);
   // Side by side, the frames right of this one need not be worked out.
-  const int columns = vertical ? 0 : (index + 1) * frameWidth;
+  const int columns = vertical ? 0 : (index + 1) * frame.frameWidth_;
   if (!ReadPlainPngRows(data, size, cutter, columns)) return false;
-  DrawFrame(cutter.Cut(index), frameWidth, frameHeight, out);
+  frame.count_ = 1;  // the one frame cut, in the first place
+  frame.Draw(0, out);
   return true;
+}
+
+const uint32_t* SPictureFrames::PixelsAt(uint32_t offset) const {
+  return static_cast<const uint32_t*>(chunks_[offset / chunkPixels_].Data()) + offset % chunkPixels_;
 }
 
 CRect SPictureFrames::FrameRect(int index) const {
@@ -196,18 +173,20 @@ CRect SPictureFrames::FrameRect(int index) const {
 }
 
 void SPictureFrames::Draw(int index, uint32_t* out) const {
-  DrawFrame(*frames_[static_cast<size_t>(index)], frameWidth_, frameHeight_, out);
+  const size_t width = static_cast<size_t>(frameWidth_);
+  std::fill(out, out + width * static_cast<size_t>(frameHeight_), 0u);
+  const Span* spans = static_cast<const Span*>(rows_->Data()) + static_cast<size_t>(index) * frameHeight_;
+  for (int y = 0; y < frameHeight_; ++y) {
+    const Span& span = spans[y];
+    if (span.count > 0) {
+      std::memcpy(out + static_cast<size_t>(y) * width + span.first, PixelsAt(span.offset),
+                  span.count * sizeof(uint32_t));
+    }
+  }
 }
 
 size_t SPictureFrames::HeldBytes() const {
-  size_t bytes = 0;
-  std::vector<const Frame*> counted;
-  for (const auto& frame : frames_) {
-    if (std::find(counted.begin(), counted.end(), frame.get()) != counted.end()) continue;
-    bytes += frame->rows.size() * sizeof(Span) + frame->pixels.size() * sizeof(uint32_t);
-    counted.push_back(frame.get());
-  }
-  return bytes;
+  return static_cast<size_t>(count_) * frameHeight_ * sizeof(Span) + static_cast<size_t>(usedPixels_) * sizeof(uint32_t);
 }
 
 }  // namespace SOUI

@@ -55,6 +55,9 @@ class IBitmap : public IObjRef {
     height = Height();
     return GetPixelBits();
   }
+  // The picture will not be drawn again (the page showing it is gone for good): its pixels
+  // may be let go of. Drawn after all, it draws nothing. By default it keeps them.
+  virtual void DropPixels() {}
 };
 
 // A drawing surface of 32-bit premultiplied pixels.

@@ -29,6 +29,13 @@ const wchar_t kInstallFolderName[] = L"Nivora";
 constexpr size_t kMaxListedModules = 128;
 constexpr DWORD kAfterKillWaitMs = 200;
 
+// The animation's picture is not drawn again: its frames go (megabytes that the install would
+// otherwise find still in memory).
+void DropPicture(SAnimateImgWnd* animation) {
+  auto* skin = animation != nullptr ? dynamic_cast<SSkinImgList*>(animation->GetSkin()) : nullptr;
+  if (skin != nullptr && skin->GetImage() != nullptr) skin->GetImage()->DropPixels();
+}
+
 }  // namespace
 
 CMainDlg::CMainDlg(InstallService& service) : SHostWnd(L"LAYOUT:xml_mainwnd"), service_(service) {}
@@ -102,6 +109,8 @@ void CMainDlg::ShowModulePage() {
   if (requestAnimation_ != nullptr) {
     requestAnimation_->Stop();
     requestAnimation_->SetVisible(false, true);
+    // No page goes back to the start page.
+    DropPicture(requestAnimation_);
   }
   FillModuleList();
   SelectMainPage(kPageModules);

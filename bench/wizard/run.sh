@@ -12,6 +12,9 @@
 #
 #   bench/wizard/run.sh [--runs N] [--exe wizard_bench.exe] [--pipeline-exe install_bench.exe] [--cache DIR]
 #
+# With NIVORA_BENCH_MEMORY_TIMELINE=1 the wizard also prints the highest working set on each
+# of its pages ("memory_page" lines; kept out of the figures above).
+#
 # The product is made once into the cache folder (default ~/.cache/nivora-bench).
 # Without --exe the program is taken from $NIVORA_BUILD_DIR/bench/wizard/ (default
 # build/x86_64-w64-mingw32) when it is there, otherwise built through the project's CMake
@@ -77,6 +80,7 @@ for i in $(seq "$runs"); do
     "$(bench_winpath "$folder/resource")" >"$work/wizard.out" 2>"$work/wizard.log" ||
     { tail -5 "$work/wizard.log" >&2; bench_die "the wizard's installation failed"; }
   line=$(grep -a '^longest_wait_ms=' "$work/wizard.out" | tail -1)
+  [ -z "${NIVORA_BENCH_MEMORY_TIMELINE:-}" ] || grep -a '^memory_' "$work/wizard.out" || true
   waits+=("$(bench_figure "$line" longest_wait_ms)")
   wizard_peaks+=("$(bench_figure "$line" peak_working_set)")
   printf 'run %d  longest wait %7s ms   peak working set: wizard %d KiB, pipeline %d KiB   (load %s; %s)\n' "$i" \

@@ -15,6 +15,7 @@
 #include "bench/common/process_memory.h"
 #include "bench/common/program_start.h"
 #include "bench/wizard/dispatch_meter.h"
+#include "bench/wizard/memory_timeline.h"
 #include "bench/wizard/responsiveness_probe.h"
 #include "engine/install_service.h"
 #include "engine/service_messages.h"
@@ -32,6 +33,7 @@ constexpr DWORD kPatienceMs = 3600 * 1000;
 
 // Every message the loops below dispatch goes through it.
 nivora::DispatchMeter* g_meter = nullptr;
+nivora::MemoryTimeline* g_timeline = nullptr;  // told the page shown as the loops run
 
 void DispatchThroughMeter(const MSG& msg) { g_meter->Dispatch(msg); }
 
@@ -50,6 +52,11 @@ class InstalledMeter {
   InstalledMeter& operator=(const InstalledMeter&) = delete;
 };
 
+int Page(nivora::CMainDlg& dialog) {
+  auto* tabs = dialog.FindChildByName2<STabCtrl>(L"tab_main");
+  return tabs != nullptr ? tabs->GetCurSel() : -1;
+}
+
 // Runs the message loop until done() holds; false when the window went away, the loop
 // was told to quit or the patience ran out.
 bool PumpUntil(nivora::CMainDlg& dialog, const std::function<bool()>& done) {
@@ -57,6 +64,7 @@ bool PumpUntil(nivora::CMainDlg& dialog, const std::function<bool()>& done) {
   bool stopped = false;
   const bool ended = testenv::PumpUntil(
       [&] {
+        if (g_timeline != nullptr) g_timeline->SetPage(Page(dialog));
         if (done()) return true;
         stopped = quit || !dialog.IsWindow();
         return stopped;
@@ -68,11 +76,6 @@ bool PumpUntil(nivora::CMainDlg& dialog, const std::function<bool()>& done) {
 void PumpFor(nivora::CMainDlg& dialog, std::chrono::milliseconds span) {
   const auto end = Clock::now() + span;
   PumpUntil(dialog, [&] { return Clock::now() >= end; });
-}
-
-int Page(nivora::CMainDlg& dialog) {
-  auto* tabs = dialog.FindChildByName2<STabCtrl>(L"tab_main");
-  return tabs != nullptr ? tabs->GetCurSel() : -1;
 }
 
 bool Sliding(SWindow* root) {
@@ -109,6 +112,8 @@ bool SetBoxText(nivora::CMainDlg& dialog, int id, const wchar_t* text) {
 
 // Returns the process's exit code; prints the figures on success.
 int RunWizard(HINSTANCE instance, wchar_t** argv) {
+  nivora::MemoryTimeline timeline;
+  g_timeline = &timeline;
   nivora::WizardKit kit(instance);
   if (!kit.Ready()) {
     std::fprintf(stderr, "the UI resources did not load\n");
@@ -164,6 +169,8 @@ int RunWizard(HINSTANCE instance, wchar_t** argv) {
               probe.LongestWaitMs(), probe.LongestWaitBehind(), probe.Answered(), seconds, modules,
               probe.OverallLongestWaitMs(), probe.OverallLongestWaitBehind(), startupLongestMs,
               nivora::PeakWorkingSet(), probe.LongestPostGapMs());
+  timeline.Print(stdout);
+  g_timeline = nullptr;
   std::fflush(stdout);
   dialog.DestroyWindow();
   return 0;

@@ -338,6 +338,27 @@ TEST(PictureFrames, FramesDrawnWhileTheStripIsCutAreItsFrames) {
   ASSERT_NE(own->Frames(), nullptr) << "taken from the worker in the end";
 }
 
+// A picture no page shows again lets go of its frames, whether the worker still cuts them or
+// they were taken; it keeps its size and draws nothing from then on.
+TEST(PictureFrames, DroppedStripsLetGoOfTheirFrames) {
+  for (const bool takenFirst : {false, true}) {
+    SOUI::SAutoRefPtr<SOUI::IBitmap> bmp;
+    bmp.Attach(kittest::App().LoadImage2(L"png:png_animate_request_png"));
+    auto* own = dynamic_cast<SOUI::SBitmap32*>(bmp.Get());
+    ASSERT_NE(own, nullptr);
+    const SOUI::CSize size = bmp->Size();
+    own->UseAsFrames(115, false);
+    if (takenFirst) ASSERT_NE(own->Frames(), nullptr);
+    bmp->DropPixels();
+    EXPECT_EQ(own->Frames(), nullptr) << (takenFirst ? "taken" : "being cut");
+    EXPECT_EQ(bmp->GetPixelBits(), nullptr);
+    SOUI::CRect src(0, 0, size.cx / 115, size.cy);
+    int w = 0, h = 0;
+    EXPECT_EQ(bmp->GetPartBits(src, w, h), nullptr);
+    EXPECT_EQ(bmp->Size(), size);
+  }
+}
+
 TEST(ImageLoading, OnlyTheGdiplusDecoderNameGivesAFactory) {
   struct {
     const wchar_t* name;
