@@ -336,17 +336,22 @@ COLORREF ScreenPixel(HWND hwnd, int x, int y) {
   return c;
 }
 
+// A hidden 40 x 30 layered window at (700, 500) of a class of its own.
+HWND SmallLayeredWindow(WNDPROC procedure, const wchar_t* className) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = procedure;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = className;
+  RegisterClassW(&wc);
+  return CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW, className, L"", WS_POPUP, 700, 500, 40, 30,
+                         nullptr, nullptr, wc.hInstance, nullptr);
+}
+
 // A layered window's surface is kept between frames and made again only for a new size; a
 // frame hands Windows the rectangle that changed (all of it after a show or a move), and the
 // screen shows the whole picture.
 TEST(LayeredSurface, KeepsItsDibAndUpdatesWhatChanged) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = SilentProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"NivoraLayeredSurfaceTest";
-  RegisterClassW(&wc);
-  HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP,
-                              700, 500, 40, 30, nullptr, nullptr, wc.hInstance, nullptr);
+  HWND hwnd = SmallLayeredWindow(SilentProc, L"NivoraLayeredSurfaceTest");
   ASSERT_NE(hwnd, nullptr);
   const uint32_t kOld = Argb(255, 16, 32, 48), kNew = Argb(255, 200, 100, 50);
   enum Before { kNothing, kShow, kMove };
@@ -405,13 +410,7 @@ LRESULT CALLBACK PresentedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 // A frame that changes only pixels is handed to the present thread, which says when the window
 // has it; the first frame, and one after a move, goes at once and whole.
 TEST(LayeredSurface, HandsPixelChangesToItsThread) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = PresentedProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"NivoraPresentThreadTest";
-  RegisterClassW(&wc);
-  HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP,
-                              700, 500, 40, 30, nullptr, nullptr, wc.hInstance, nullptr);
+  HWND hwnd = SmallLayeredWindow(PresentedProc, L"NivoraPresentThreadTest");
   ASSERT_NE(hwnd, nullptr);
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);
   const uint32_t kOld = Argb(255, 16, 32, 48), kNew = Argb(255, 200, 100, 50);
