@@ -107,6 +107,11 @@ int32_t HttpDownloadToFile::Perform() {
 // A failed rename keeps the complete partial file, which the next attempt then finds
 // whole (a 416 with its length) instead of downloading it again.
 int32_t HttpDownloadToFile::RenamePartialFile(const std::wstring& partialPath) {
+  // The file in the way (the empty placeholder GetTempFileName made) goes first. A rename
+  // over an existing file makes ext4 write out the renamed file's data within the call, and
+  // under Wine the wine server makes that call: every thread of the process, the window's
+  // among them, stood still for 20-30 ms per package while the disk was busy.
+  DeleteFileW(filePath_.c_str());
   if (MoveFileExW(partialPath.c_str(), filePath_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     errorText_.clear();  // a 416's page
     return kDownloadComplete;
