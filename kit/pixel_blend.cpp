@@ -2,8 +2,63 @@
 
 #include <vector>
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace SOUI {
 namespace {
+
+void BlendRowEach(uint32_t* out, const uint32_t* src, int count, unsigned alpha) {
+  for (int x = 0; x < count; ++x) out[x] = BlendPixel(out[x], src[x], alpha);
+}
+
+#if defined(__i386__) || defined(__x86_64__)
+// Div255 of eight 16-bit products at once; exact as long as each is at most 255 * 255.
+__attribute__((target("sse2"))) inline __m128i Div255x8(__m128i x) {
+  x = _mm_add_epi16(x, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels widened to 16 bits a channel, over two others: the arithmetic of BlendPixel without
+// its shortcuts, which give the same pixels (alpha 255 leaves the source, a transparent source
+// leaves the destination, Div255(255 * d) is d), the sums clamped to 255 by the pack as there.
+__attribute__((target("sse2"))) inline __m128i Over16(__m128i dst, __m128i src) {
+  __m128i alpha = _mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3));
+  alpha = _mm_shufflehi_epi16(alpha, _MM_SHUFFLE(3, 3, 3, 3));
+  const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+  return _mm_add_epi16(src, Div255x8(_mm_mullo_epi16(dst, inverse)));
+}
+
+__attribute__((target("sse2"))) void BlendRowSse2(uint32_t* out, const uint32_t* src, int count, unsigned alpha) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i scale = _mm_set1_epi16(static_cast<short>(alpha));
+  int x = 0;
+  for (; x + 4 <= count; x += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    __m128i sLow = _mm_unpacklo_epi8(s, zero);
+    __m128i sHigh = _mm_unpackhi_epi8(s, zero);
+    if (alpha < 255) {  // ScalePixel
+      sLow = Div255x8(_mm_mullo_epi16(sLow, scale));
+      sHigh = Div255x8(_mm_mullo_epi16(sHigh, scale));
+    }
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
+    const __m128i low = Over16(_mm_unpacklo_epi8(d, zero), sLow);
+    const __m128i high = Over16(_mm_unpackhi_epi8(d, zero), sHigh);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+  }
+  BlendRowEach(out + x, src + x, count - x, alpha);
+}
+
+bool HasSse2() {
+#if defined(__SSE2__)
+  return true;
+#else
+  static const bool present = IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != FALSE;
+  return present;
+#endif
+}
+#endif
 
 // Source coordinate and weight (0..256 of the next pixel) for each destination pixel.
 struct Sample {
@@ -84,6 +139,17 @@ uint32_t PremultiplyPixel(uint32_t p) {
          Div255((p & 0xFF) * a);
 }
 
+void BlendRow(uint32_t* out, const uint32_t* src, int count, unsigned alpha) {
+  if (alpha == 0 || count <= 0) return;
+#if defined(__i386__) || defined(__x86_64__)
+  if (HasSse2()) {
+    BlendRowSse2(out, src, count, alpha);
+    return;
+  }
+#endif
+  BlendRowEach(out, src, count, alpha);
+}
+
 void FillBlend(const PixelSurface& surface, const CRect& rc, uint32_t premultiplied) {
   CRect area;
   if ((premultiplied >> 24) == 0 || !VisiblePart(surface, rc, area)) return;
@@ -97,6 +163,13 @@ void BlitStretch(const PixelSurface& surface, const CRect& dest, const PixelSour
                  unsigned alpha, bool smooth) {
   CRect area;
   if (alpha == 0 || dest.IsRectEmpty() || !ValidSource(source, src) || !VisiblePart(surface, dest, area)) return;
+  if (dest.Size() == src.Size()) {  // copied exactly: each row a run of the source's
+    for (int y = area.top; y < area.bottom; ++y) {
+      const uint32_t* row = source.bits + (src.top + y - dest.top) * source.width + src.left + (area.left - dest.left);
+      BlendRow(surface.bits + y * surface.width + area.left, row, area.Width(), alpha);
+    }
+    return;
+  }
   std::vector<Sample> xs = SampleAxis(dest.left, dest.Width(), area.left, area.right, src.left, src.Width(), smooth);
   std::vector<Sample> ys = SampleAxis(dest.top, dest.Height(), area.top, area.bottom, src.top, src.Height(), smooth);
   for (int y = area.top; y < area.bottom; ++y) {

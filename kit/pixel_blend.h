@@ -34,6 +34,10 @@ inline uint32_t BlendPixel(uint32_t dst, uint32_t src, unsigned alpha) {
   return (a << 24) | ((r > 255 ? 255 : r) << 16) | ((g > 255 ? 255 : g) << 8) | (b > 255 ? 255 : b);
 }
 
+// count source pixels (scaled by alpha) over out: each the pixel BlendPixel gives, several at a
+// time where the processor can (a frame of the install page blends three whole-window layers).
+void BlendRow(uint32_t* out, const uint32_t* src, int count, unsigned alpha);
+
 // An RGBA colour (COLORREF with alpha) as a premultiplied pixel.
 uint32_t PremultiplyColor(COLORREF rgba);
 // Straight 0xAARRGGBB from a premultiplied pixel.

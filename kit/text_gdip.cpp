@@ -198,7 +198,7 @@ void DrawTextGdip(uint32_t* bits, int width, int height, const CRect& clip, cons
     const uint32_t* src = layer->data() + static_cast<size_t>(y - layerArea.top) * layerWidth +
                           static_cast<size_t>(area.left - layerArea.left);
     uint32_t* dst = bits + y * width + area.left;
-    for (int x = 0; x < area.Width(); ++x) dst[x] = BlendPixel(dst[x], src[x], 255);
+    BlendRow(dst, src, area.Width(), 255);
   }
 }
 
