@@ -15,6 +15,8 @@ namespace {
 const UINT kMsgKitUpdate = WM_APP + 0x3F00;
 // Posted by the present thread when it has handed a layered window's frame to the window.
 const UINT kMsgKitPresented = WM_APP + 0x3F01;
+// Posted by AfterFirstFrame.
+const UINT kMsgKitAfterFirstFrame = WM_APP + 0x3F02;
 // Win32 timer ids of window timers; far above the ids host windows use themselves.
 const UINT_PTR kFirstSwndTimer = 0x4B490000;
 const UINT_PTR kToolId = 1;
@@ -235,6 +237,29 @@ void SHostWnd::UpdateWindowNow() { Render(); }
 void SHostWnd::InvalidateAll() {
   MarkAllDirty();
   ScheduleUpdate();
+}
+
+void SHostWnd::AfterFirstFrame(std::function<void()> work) {
+  if (!m_hWnd || !::PostMessageW(m_hWnd, kMsgKitAfterFirstFrame, 0, 0)) {
+    work();
+    return;
+  }
+  afterFirstFrame_.push_back(std::move(work));
+}
+
+void SHostWnd::RunAfterFirstFrame() {
+  if (afterFirstFrame_.empty()) return;
+  if (::IsWindowVisible(m_hWnd)) {
+    if (!translucent_) {
+      Render();
+      ::UpdateWindow(m_hWnd);
+    } else if (!layered_.ShownVisible()) {
+      Render();
+    }
+  }
+  std::vector<std::function<void()>> work;
+  work.swap(afterFirstFrame_);
+  for (auto& piece : work) piece();
 }
 
 void SHostWnd::Render() {
@@ -555,6 +580,10 @@ LRESULT SHostWnd::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   if (msg == kMsgKitPresented) {
     OnPresented(wParam != FALSE);
+    return 0;
+  }
+  if (msg == kMsgKitAfterFirstFrame) {
+    RunAfterFirstFrame();
     return 0;
   }
   if (msg == WM_WINDOWPOSCHANGING && translucent_) {

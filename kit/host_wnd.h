@@ -2,8 +2,10 @@
 #ifndef NIVORA_KIT_HOST_WND_H
 #define NIVORA_KIT_HOST_WND_H
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "kit/layered_surface.h"
 #include "kit/msg_map.h"
@@ -79,6 +81,12 @@ class SHostWnd : public ISwndContainer {
   void UpdateWindowNow();
   // The next frame draws the whole window again, not only what changed.
   void InvalidateAll();
+  // Runs work on this thread once the window's first frame is on the screen, so that start-up
+  // work that draws nothing (starting a worker thread, say) keeps off the way to that frame.
+  // The work waits for a message posted now: a window shown by then whose frame is not on
+  // the screen yet draws and shows it first; a window not shown runs the work at once. Without
+  // a window the work runs now.
+  void AfterFirstFrame(std::function<void()> work);
 
   // Message map of a derived window (see msg_map.h); runs before the kit's own handling.
   virtual BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
@@ -146,6 +154,8 @@ class SHostWnd : public ISwndContainer {
   void UpdateToolTip(SWindow* window);
   void ApplyIcons();
   void ApplyIconsOnceShown();
+  // The message AfterFirstFrame posted.
+  void RunAfterFirstFrame();
   void ArmTimers();
   bool HandleSwndTimer(UINT_PTR timerId);
   // Runs the timers whose WM_TIMER is overdue: Windows makes WM_TIMER only when no posted
@@ -177,6 +187,7 @@ class SHostWnd : public ISwndContainer {
   HICON iconSmall_ = nullptr;
   HICON iconBig_ = nullptr;
   bool iconsPending_ = false;  // given once the window's first frame is on the screen
+  std::vector<std::function<void()>> afterFirstFrame_;
   struct SwndTimer {
     SWindow* window;
     char id;

@@ -48,7 +48,9 @@ BOOL CMainDlg::OnInitDialog(HWND, LPARAM) {
     installButton_->SetWindowText(kUpgradeText);
   }
   SetTimer(kMinStartPageTimer, minStartPageMs);
-  RequestManifest();
+  // The request's thread loads the network and security DLLs, which under Wine holds the
+  // loader lock that showing the window waits for: it starts once the start page is up.
+  AfterFirstFrame([this] { RequestManifest(); });
   return 0;
 }
 
