@@ -1,7 +1,5 @@
 #include "kit/application.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -39,8 +37,6 @@ SApplication::SApplication(IRenderFactory* renderFactory, HINSTANCE instance, LP
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = hostClassName_.c_str();
   hostClass_ = RegisterClassExW(&wc);
-  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&icc);
 }
 
 SApplication::~SApplication() {

@@ -33,6 +33,16 @@ BITMAPINFO TopDownInfo(const SOffscreenImage& image) {
   return bi;
 }
 
+// The common controls (the tooltip class) load with the first tooltip: under Wine loading them
+// registers all their window classes, tens of milliseconds that no frame needs.
+void LoadCommonControls() {
+  static const bool loaded = [] {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
+    return InitCommonControlsEx(&icc) != FALSE;
+  }();
+  (void)loaded;
+}
+
 CPoint PointOf(LPARAM lParam) {
   return CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
 }
@@ -480,6 +490,7 @@ void SHostWnd::UpdateToolTip(SWindow* window) {
   if (owner == tipOwner_ || !m_hWnd) return;
   tipOwner_ = owner;
   if (!toolTip_) {
+    LoadCommonControls();
     toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
                                SApplication::getSingleton().GetInstance(), nullptr);
