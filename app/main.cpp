@@ -1,7 +1,7 @@
 // Entry point of the Nivora installer: COM and the window kit, the single-instance guard,
 // the statistics delivery, the wizard and its message loop, and the tear-down in order.
 #include <windows.h>
-#include <ole2.h>
+#include <objbase.h>
 
 #include <cstdio>
 #include <string>
@@ -83,8 +83,9 @@ int RunInstaller(SApplication& app) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   // Before anything loads a DLL: the delay-loaded imports come after this.
   nivora::RestrictDllSearchToSystem32();
-  OleInitialize(nullptr);
-  CoInitialize(nullptr);
+  // COM without OLE: OLE's windows and drag and drop are needed only by the folder picker,
+  // which sets OLE up for its time.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   WorkInExecutableFolder();
   int exitCode = 0;
   {
@@ -92,6 +93,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     exitCode = RunInstaller(kit.App());
   }
   CoUninitialize();
-  OleUninitialize();
   return exitCode;
 }

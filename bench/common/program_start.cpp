@@ -1,7 +1,7 @@
 #include "bench/common/program_start.h"
 
 #include <windows.h>
-#include <ole2.h>
+#include <objbase.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,11 +24,9 @@ int RunOnFreshProduct(int argc, wchar_t** argv, std::initializer_list<int> argum
 }
 
 int RunWithCom(const std::function<int()>& run) {
-  OleInitialize(nullptr);
-  CoInitialize(nullptr);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   const int exitCode = run();
   CoUninitialize();
-  OleUninitialize();
   return exitCode;
 }
 

@@ -15,7 +15,7 @@ namespace nivora {
 int RunOnFreshProduct(int argc, wchar_t** argv, std::initializer_list<int> argumentCounts,
                       const char* usage, const std::function<int()>& run);
 
-// Returns run()'s exit code; OLE and COM are initialised around it.
+// Returns run()'s exit code; COM is initialised around it as the installer's entry point does.
 int RunWithCom(const std::function<int()>& run);
 
 }  // namespace nivora

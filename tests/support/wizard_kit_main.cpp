@@ -1,7 +1,7 @@
 // main() of the test programs over the installer's window kit: the kit set up once for the
 // whole program, exactly as the installer sets it up.
 #include <windows.h>
-#include <ole2.h>
+#include <objbase.h>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  OleInitialize(nullptr);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int result = 1;
   {
     nivora::WizardKit kit(GetModuleHandleW(nullptr));
@@ -21,6 +21,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the window kit could not load the UI resources\n");
     }
   }
-  OleUninitialize();
+  CoUninitialize();
   return result;
 }
