@@ -76,11 +76,15 @@ HWND SHostWnd::Create(HWND parent, DWORD style, DWORD exStyle, int x, int y, int
   SApplication* app = SApplication::getSingletonPtr();
   if (!app || m_hWnd) return m_hWnd;
   if (!LoadLayout()) return nullptr;
+  // The layout laid the tree out at its own size: again only for another one (each layout
+  // measures every text of every page).
+  const bool laidOut = !layoutRef_.empty();
+  const CSize layoutSize(width_, height_);
   if (width > 0) width_ = width;
   if (height > 0) height_ = height;
   if (translucent_) exStyle |= WS_EX_LAYERED;
   if (appWnd_) exStyle |= WS_EX_APPWINDOW;
-  LayoutRoot();
+  if (!laidOut || CSize(width_, height_) != layoutSize) LayoutRoot();
   HWND hwnd = CreateWindowExW(exStyle, app->GetHostClassName().c_str(), title_.c_str(), style, x, y, width_, height_,
                               parent, nullptr, app->GetInstance(), this);
   if (!hwnd) return nullptr;
