@@ -186,8 +186,9 @@ class RowAssembler : public IInflateSink {
       : png_(png),
         sink_(sink),
         stride_(static_cast<size_t>(png.width) * static_cast<size_t>(png.bytesPerPixel)),
-        row_(stride_ + 1),
-        previous_(stride_ + 1, 0),
+        kept_(1 + static_cast<size_t>(columns) * static_cast<size_t>(png.bytesPerPixel)),
+        row_(kept_),
+        previous_(kept_, 0),
         pixels_(static_cast<size_t>(columns)) {}
   bool Complete() const { return y_ == png_.height; }
   uint32_t Checksum() const { return adler_; }
@@ -196,13 +197,15 @@ class RowAssembler : public IInflateSink {
     adler_ = Adler32(adler_, p, n);
     while (n > 0) {
       if (y_ >= png_.height) return false;  // more data than rows
-      size_t part = row_.size() - fill_;
+      size_t part = stride_ + 1 - fill_;
       if (part > n) part = n;
-      std::memcpy(row_.data() + fill_, p, part);
+      // Only the bytes of the columns handed on are kept: their filters need nothing to their
+      // right (the first frame of a strip copies 1/115 of the rows' bytes).
+      if (fill_ < kept_) std::memcpy(row_.data() + fill_, p, part < kept_ - fill_ ? part : kept_ - fill_);
       fill_ += part;
       p += part;
       n -= part;
-      if (fill_ == row_.size() && !EndRow()) return false;
+      if (fill_ == stride_ + 1 && !EndRow()) return false;
     }
     return true;
   }
@@ -223,7 +226,8 @@ class RowAssembler : public IInflateSink {
   const PlainPng& png_;
   IPngRowSink& sink_;
   size_t stride_;
-  std::vector<BYTE> row_;       // filter byte, then the row
+  size_t kept_;                 // the filter byte and the bytes of the columns handed on
+  std::vector<BYTE> row_;       // filter byte, then the row as far as kept
   std::vector<BYTE> previous_;  // the row above, unfiltered as far as the pixels go; zeros above the first
   std::vector<uint32_t> pixels_;  // the columns handed on
   size_t fill_ = 0;
