@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <string>
 
+#include "app/dll_search.h"
 #include "bench/common/program_start.h"
 #include "bench/startup/first_frame_clock.h"
 #include "kit/souistd.h"
 #include "stats/data_delivery.h"
+#include "stats/device_number.h"
 #include "tests/support/message_pump.h"
 #include "ui/main_dlg.h"
 #include "ui/wizard_kit.h"
@@ -48,6 +50,7 @@ int ShowStartPage(HINSTANCE instance) {
   }
   HANDLE mutex = CreateMutexW(nullptr, TRUE, L"nivorainstaller2.0");
   nivora::DataDelivery::Instance().Start();
+  nivora::LoadDeviceNumber();
   g_steps.Ended("delivery");
   nivora::CMainDlg dialog;
   dialog.Create(GetActiveWindow(), 0, 0, 0, 0);
@@ -75,6 +78,8 @@ int ShowStartPage(HINSTANCE instance) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // As the installer, before anything loads a DLL.
+  nivora::RestrictDllSearchToSystem32();
   if (!nivora::WatchFirstFrame()) {
     std::fprintf(stderr, "no UpdateLayeredWindow import to watch\n");
     return 1;
