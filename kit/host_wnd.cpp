@@ -90,7 +90,10 @@ HWND SHostWnd::Create(HWND parent, DWORD style, DWORD exStyle, int x, int y, int
   if (!hwnd) return nullptr;
   ArmTimers();
   iconsPending_ = true;
-  Render();
+  // Drawn now, presented once shown: an update of a hidden layered window is work that its
+  // showing repeats whole.
+  if (translucent_) DrawFrame();
+  else Render();
   return m_hWnd;
 }
 
