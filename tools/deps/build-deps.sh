@@ -42,8 +42,8 @@ curl_recipe=r4
 text_recipe=r4
 # The same for the XML library alone (r4: without XPath; r5: with the intermediate form).
 xml_recipe=r5
-# The same for libsodium alone (r4: BLAKE2b's twelve rounds in a loop).
-sodium_recipe=r4
+# The same for libsodium alone (r4: BLAKE2b's twelve rounds in a loop; r5: SHA-512's rounds too).
+sodium_recipe=r5
 # The same for the 7-Zip engine alone (r3: extract-only and single-threaded, from a patched copy;
 # r4: no data sections, so that its zero-initialised tables stay out of the file;
 # r5: the BZip2, Deflate and PPMd decoders built for size).
@@ -141,13 +141,15 @@ build_pugixml() {
 # package. No stack protector: it would bring in libssp, which is no system DLL.
 # BLAKE2b's reference compression function, written out round by round, is about 23 KB of
 # code on i686 (its 64-bit arithmetic in 32-bit registers); our patch (r4) runs the same
-# rounds in a loop, about a tenth of it. It only hashes packages and keys for their
-# signature checks, and downloading them takes far longer than hashing them.
+# rounds in a loop, about a tenth of it. SHA-512's block function, written out sixteen
+# rounds at a time, goes the same way (r5: 10 KB -> 3 KB). They only hash packages, keys and
+# signatures for their checks, and downloading a package takes far longer than hashing it.
 build_libsodium() {
   local triple=$1 src=$2 prefix=$3 work=$4
   rm -rf "$work"; mkdir -p "$work"
   cp -r "$src" "$work/src"
   patch -s -d "$work/src" -p1 < "$here/libsodium-blake2b-rounds-in-a-loop.patch"
+  patch -s -d "$work/src" -p1 < "$here/libsodium-sha512-rounds-in-a-loop.patch"
   (cd "$work/src" && autoreconf -fi >/dev/null 2>&1)
   mkdir -p "$work/build"; cd "$work/build"
   CC=$triple-gcc-posix CFLAGS="$c_size_flags" \
