@@ -35,14 +35,19 @@ lto_flags="-flto -ffat-lto-objects"
 # of flags rebuilds caches made with the old ones (r3: C libraries without unwind tables,
 # curl without the cryptographic authentication schemes).
 recipe=r3
+# The same for curl alone (r4: with the C runtime's stdio).
+curl_recipe=r4
 # The same for the JSON and XML libraries alone (r3: built without iostreams; r4: with the
 # intermediate form for link-time optimisation).
 text_recipe=r4
 # The same for the XML library alone (r4: without XPath; r5: with the intermediate form).
 xml_recipe=r5
+# The same for libsodium alone (r4: BLAKE2b's twelve rounds in a loop; r5: SHA-512's rounds too).
+sodium_recipe=r5
 # The same for the 7-Zip engine alone (r3: extract-only and single-threaded, from a patched copy;
-# r4: no data sections, so that its zero-initialised tables stay out of the file).
-engine_recipe=r4
+# r4: no data sections, so that its zero-initialised tables stay out of the file;
+# r5: the BZip2, Deflate and PPMd decoders built for size).
+engine_recipe=r5
 
 # Version of a source package as apt would fetch it (no download).
 source_version() {
@@ -69,8 +74,11 @@ build_curl() {
   # Built for size, in sections the installer's linker can drop one by one; the transfer
   # loop spends its time in the kernel, not in curl's code. Without Digest, NTLM and
   # Negotiate: the installer asks for no authentication (Basic is libcurl's default and stays).
+  # With the C runtime's stdio (r4): MinGW's own scanf, which curl's sscanf would otherwise
+  # bring in with its printf family, weighs about 15 KB, and curl parses only plain integers
+  # and characters with it (status lines, header numbers), which the runtime reads alike.
   PKG_CONFIG_LIBDIR=/nonexistent CC=$triple-gcc-posix LDFLAGS=-static \
-  CFLAGS="$c_size_flags" \
+  CFLAGS="$c_size_flags -D__USE_MINGW_ANSI_STDIO=0" \
   "$src/configure" -q --host="$triple" --prefix="$prefix" \
     --enable-static --disable-shared --with-schannel \
     --without-zlib --without-brotli --without-zstd --without-libidn2 \
@@ -131,10 +139,17 @@ build_pugixml() {
 # Only what the publisher signatures need (Ed25519 and BLAKE2b): the minimal build.
 # Debian builds it with autoreconf; the release tarball's configure is not in the source
 # package. No stack protector: it would bring in libssp, which is no system DLL.
+# BLAKE2b's reference compression function, written out round by round, is about 23 KB of
+# code on i686 (its 64-bit arithmetic in 32-bit registers); our patch (r4) runs the same
+# rounds in a loop, about a tenth of it. SHA-512's block function, written out sixteen
+# rounds at a time, goes the same way (r5: 10 KB -> 3 KB). They only hash packages, keys and
+# signatures for their checks, and downloading a package takes far longer than hashing it.
 build_libsodium() {
   local triple=$1 src=$2 prefix=$3 work=$4
   rm -rf "$work"; mkdir -p "$work"
   cp -r "$src" "$work/src"
+  patch -s -d "$work/src" -p1 < "$here/libsodium-blake2b-rounds-in-a-loop.patch"
+  patch -s -d "$work/src" -p1 < "$here/libsodium-sha512-rounds-in-a-loop.patch"
   (cd "$work/src" && autoreconf -fi >/dev/null 2>&1)
   mkdir -p "$work/build"; cd "$work/build"
   CC=$triple-gcc-posix CFLAGS="$c_size_flags" \
@@ -208,11 +223,11 @@ for v in curl_ver jsoncpp_ver pugixml_ver sevenzip_ver sodium_ver gtest_ver; do
 done
 
 for triple in "$@"; do
-  step curl "$curl_ver-$recipe" "$triple" "$(fetch_source curl "$curl_ver")"
+  step curl "$curl_ver-$curl_recipe" "$triple" "$(fetch_source curl "$curl_ver")"
   step jsoncpp "$jsoncpp_ver-$text_recipe" "$triple" "$(fetch_source libjsoncpp "$jsoncpp_ver")"
   step pugixml "$pugixml_ver-$xml_recipe" "$triple" "$(fetch_source pugixml "$pugixml_ver")"
   step googletest "$gtest_ver" "$triple" /usr/src/googletest
-  step libsodium "$sodium_ver-$recipe" "$triple" "$(fetch_source libsodium "$sodium_ver")"
+  step libsodium "$sodium_ver-$sodium_recipe" "$triple" "$(fetch_source libsodium "$sodium_ver")"
   step sevenzip "$sevenzip_ver-$engine_recipe" "$triple" "$(fetch_source 7zip "$sevenzip_ver")"
   if [ "$triple" = x86_64-w64-mingw32 ]; then
     step sevenzip_peer "$sevenzip_ver" "$triple" "$(fetch_source 7zip "$sevenzip_ver")"
