@@ -116,11 +116,15 @@ bool LaunchAsDesktopUser(const std::wstring& path) {
                              show.Get()) == S_OK;
 }
 
-void LaunchProduct(const std::wstring& installDir) {
+void LaunchProductDirectly(const std::wstring& installDir) {
   const std::wstring launcher = ProductLauncherPath(installDir);
-  if (LaunchAsDesktopUser(launcher)) return;
-  // No desktop shell to ask: the product starts directly, with the installer's rights.
   ShellExecuteW(nullptr, L"open", launcher.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void LaunchProduct(const std::wstring& installDir) {
+  if (LaunchAsDesktopUser(ProductLauncherPath(installDir))) return;
+  // No desktop shell to ask: the product starts directly, with the installer's rights.
+  LaunchProductDirectly(installDir);
 }
 
 }  // namespace nivora

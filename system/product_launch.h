@@ -15,7 +15,11 @@ IShellDispatch2* GetDesktopShellDispatch();
 // Asks the desktop shell to open the file; true when it accepted.
 bool LaunchAsDesktopUser(const std::wstring& path);
 
-// Starts the launcher of installDir through the desktop shell, else with ShellExecuteW.
+// Starts the launcher of installDir with this process's own rights (ShellExecuteW): what
+// LaunchProduct falls back to when no desktop shell answers.
+void LaunchProductDirectly(const std::wstring& installDir);
+
+// Starts the launcher of installDir through the desktop shell, else directly.
 void LaunchProduct(const std::wstring& installDir);
 
 }  // namespace nivora

@@ -25,27 +25,31 @@ TEST_F(ProductLaunchTest, LauncherIsPortalInTheInstallFolder) {
   EXPECT_EQ(ProductLauncherPath(L"D:\\"), L"D:\\Portal.exe");
 }
 
-TEST_F(ProductLaunchTest, StartsTheLauncherWithoutADesktopShell) {
-  ComPtr<IShellDispatch2> shell;
-  *shell.Receive() = GetDesktopShellDispatch();
-  // Under the test harness Wine's desktop offers no shell dispatch (its HTML engine is
-  // disabled), which is the case this test is about.
-  if (shell) GTEST_SKIP() << "this Wine session has a desktop shell; the fallback cannot run";
+// Both ways the launcher starts: the desktop shell's way (whichever LaunchProduct finds
+// here) and the direct one it falls back to when no shell answers.
+TEST_F(ProductLaunchTest, StartsTheLauncherEitherWay) {
+  struct Way {
+    const wchar_t* folder;
+    void (*launch)(const std::wstring&);
+  };
+  const Way ways[] = {{L"through the shell", &LaunchProduct}, {L"directly", &LaunchProductDirectly}};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(testing::Message() << L"launched " << way.folder);
+    const std::wstring installDir = testenv::ScratchFolder() + L"\\launch " + way.folder + L"\\Nivora App";
+    const std::wstring launcher = testprocs::CopyIdleProgram(installDir, L"Portal.exe");
+    ASSERT_FALSE(launcher.empty());
 
-  const std::wstring installDir = testenv::ScratchFolder() + L"\\launch\\Nivora App";
-  const std::wstring launcher = testprocs::CopyIdleProgram(installDir, L"Portal.exe");
-  ASSERT_FALSE(launcher.empty());
+    way.launch(installDir);
 
-  LaunchProduct(installDir);
-
-  const DWORD id = testprocs::WaitForLaunchedProcess(installDir);
-  ASSERT_NE(id, 0u) << "the launcher did not start";
-  UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
-  ASSERT_TRUE(process);
-  EXPECT_EQ(WaitForSingleObject(process.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
-  EXPECT_TRUE(IsAnyProcessRunning({L"Portal.exe"}));
-  TerminateProcess(process.Get(), 0);
-  WaitForSingleObject(process.Get(), 60 * 1000);
+    const DWORD id = testprocs::WaitForLaunchedProcess(installDir);
+    ASSERT_NE(id, 0u) << "the launcher did not start";
+    UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+    ASSERT_TRUE(process);
+    EXPECT_EQ(WaitForSingleObject(process.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_TRUE(IsAnyProcessRunning({L"Portal.exe"}));
+    TerminateProcess(process.Get(), 0);
+    WaitForSingleObject(process.Get(), 60 * 1000);
+  }
 }
 
 }  // namespace
