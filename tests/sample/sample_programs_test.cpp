@@ -90,7 +90,8 @@ BOOL CALLBACK MatchPortalWindow(HWND window, LPARAM parameter) {
   GetWindowThreadProcessId(window, &owner);
   wchar_t className[64] = {};
   GetClassNameW(window, className, 64);
-  if (owner == search->processId && std::wstring(className) == L"NivoraPortalWindow") {
+  // Only once shown: the window exists a moment before its ShowWindow.
+  if (owner == search->processId && std::wstring(className) == L"NivoraPortalWindow" && IsWindowVisible(window)) {
     search->found = window;
     return FALSE;
   }
@@ -172,11 +173,10 @@ TEST_F(SampleProgramsTest, PortalShowsItsWindowAndClosesItByItself) {
   Started started = Start(Install(L"Portal.exe", L"Portal.exe"), L"", workFolder_);
   ASSERT_TRUE(started.process);
   HWND window = WaitForPortalWindow(started.processId);
-  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window, nullptr) << "no Portal window was shown";
   wchar_t title[64] = {};
   GetWindowTextW(window, title, 64);
   EXPECT_EQ(std::wstring(title), L"Nivora Portal");
-  EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_EQ(WaitForExitCode(started), 0u);
 }
 
