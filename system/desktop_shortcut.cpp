@@ -6,23 +6,10 @@
 
 #include "common/handles.h"
 #include "common/paths.h"
+#include "system/thread_apartment.h"
 
 namespace nivora {
 namespace {
-
-// COM for the calling thread for the duration of one call.
-class ComApartment {
- public:
-  ComApartment() : initialised_(SUCCEEDED(CoInitialize(nullptr))) {}
-  ~ComApartment() {
-    if (initialised_) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool initialised_;
-};
 
 // The folder part of the target: up to its last "/" or backslash, else the whole text.
 std::wstring WorkingFolderOf(const std::wstring& target) {
@@ -57,7 +44,7 @@ std::wstring DesktopShortcutPath() {
 }
 
 bool CreateDesktopShortcut(const std::wstring& target, const std::wstring& iconPath) {
-  ComApartment com;
+  ThreadApartment com(ThreadApartment::Kind::kCom);
   const std::wstring file = DesktopShortcutPath();
   if (file.empty() || !FitsPathBuffer(file)) return false;
   return SaveShortcut(file, target, iconPath);

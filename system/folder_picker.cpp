@@ -1,31 +1,17 @@
 #include "system/folder_picker.h"
 
 #include <windows.h>
-#include <ole2.h>
 #include <shlobj.h>
 
 #include <memory>
+
+#include "system/thread_apartment.h"
 
 namespace nivora {
 namespace {
 
 // BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE | BIF_UAHINT | BIF_NONEWFOLDERBUTTON
 constexpr UINT kPickerFlags = 0x351;
-
-// The dialog's new style (drag and drop in its tree) needs OLE on the calling thread, which the
-// installer sets up nowhere else.
-class OleForDialog {
- public:
-  OleForDialog() : initialised_(SUCCEEDED(OleInitialize(nullptr))) {}
-  ~OleForDialog() {
-    if (initialised_) OleUninitialize();
-  }
-  OleForDialog(const OleForDialog&) = delete;
-  OleForDialog& operator=(const OleForDialog&) = delete;
-
- private:
-  bool initialised_;
-};
 
 struct ItemListFree {
   void operator()(ITEMIDLIST* item) const { CoTaskMemFree(item); }
@@ -35,7 +21,9 @@ using UniqueItemList = std::unique_ptr<ITEMIDLIST, ItemListFree>;
 }  // namespace
 
 std::wstring BrowseForFolder() {
-  OleForDialog ole;
+  // The dialog's new style (drag and drop in its tree) needs OLE on the calling thread, which
+  // the installer sets up nowhere else.
+  ThreadApartment ole(ThreadApartment::Kind::kOle);
   wchar_t displayName[MAX_PATH] = {};
   BROWSEINFOW info = {};
   info.hwndOwner = GetForegroundWindow();
