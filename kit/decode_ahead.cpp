@@ -19,9 +19,15 @@ bool g_workerRunning = false;
 int g_decodingHere = 0;
 bool g_workerDecoding = false;  // the worker is inside a decoder
 
+// A job's turn on the worker: its whole picture (or strip), or only a strip's first frame.
+struct Turn {
+  std::shared_ptr<SDecodeJob> job;
+  bool firstFrame;
+};
+
 // Never destroyed: the worker may still be popping while the process exits.
-std::deque<std::shared_ptr<SDecodeJob>>& Queue() {
-  static auto* queue = new std::deque<std::shared_ptr<SDecodeJob>>();
+std::deque<Turn>& Queue() {
+  static auto* queue = new std::deque<Turn>();
   return *queue;
 }
 
@@ -36,28 +42,45 @@ class LockHolder {
 // Called with the lock held; the caller holds a reference of its own.
 void Unqueue(const SDecodeJob* job) {
   auto& queue = Queue();
-  queue.erase(std::remove_if(queue.begin(), queue.end(),
-                             [job](const std::shared_ptr<SDecodeJob>& queued) { return queued.get() == job; }),
+  queue.erase(std::remove_if(queue.begin(), queue.end(), [job](const Turn& queued) { return queued.job.get() == job; }),
               queue.end());
 }
 
-// The next job, or null (and the worker marked gone) when the queue is empty.
-std::shared_ptr<SDecodeJob> NextJob() {
+// Single pictures go ahead of the strips still queued: they take a moment each, and a window's
+// first drawing needs them; a strip's frame drawn before the worker is through with the strip is
+// cut where it is drawn.
+void Enqueue(Turn turn) {
+  auto& queue = Queue();
+  auto at = queue.end();
+  if (!turn.job->CutsIntoFrames()) {
+    at = std::find_if(queue.begin(), queue.end(), [](const Turn& queued) { return queued.job->CutsIntoFrames(); });
+  }
+  queue.insert(at, std::move(turn));
+}
+
+// The next turn, or one without a job (and the worker marked gone) when the queue is empty.
+Turn NextTurn() {
   LockHolder hold;
   while (g_decodingHere > 0) SleepConditionVariableSRW(&g_changed, &g_lock, INFINITE, 0);
   if (Queue().empty()) {
     g_workerRunning = false;
-    return nullptr;
+    return Turn{nullptr, false};
   }
-  std::shared_ptr<SDecodeJob> job = std::move(Queue().front());
+  Turn turn = std::move(Queue().front());
   Queue().pop_front();
-  return job;
+  return turn;
 }
 
 unsigned __stdcall WorkerMain(void*) {
   // GDI+ may reach its codecs through COM.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  while (std::shared_ptr<SDecodeJob> job = NextJob()) job->RunOnWorker();
+  for (Turn turn = NextTurn(); turn.job; turn = NextTurn()) {
+    if (turn.firstFrame) {
+      turn.job->RunFirstFrameOnWorker();
+    } else {
+      turn.job->RunOnWorker();
+    }
+  }
   if (SUCCEEDED(com)) CoUninitialize();
   return 0;
 }
@@ -70,6 +93,13 @@ SDecodeJob::SDecodeJob(IImgDecoderFactory* decoder, std::vector<BYTE> encoded, i
 void SDecodeJob::CutIntoFrames(int count, bool vertical) {
   frameCount_ = count;
   framesVertical_ = vertical;
+  if (count > 1) firstFrameState_ = State::kQueued;
+}
+
+// Called with the lock held.
+void SDecodeJob::ForgetFirstFrame() {
+  if (firstFrameState_ != State::kRunning) firstFrameState_ = State::kOver;
+  firstFrame_.reset();
 }
 
 bool SDecodeJob::DecodeHere(SDecodedPicture& picture) {
@@ -100,17 +130,50 @@ void SDecodeJob::RunOnWorker() {
     g_workerDecoding = false;
     result_ = std::move(picture);
     state_ = ok ? State::kDone : State::kFailed;
+    if (ok) ForgetFirstFrame();  // the strip's frames have it
   }
   WakeAllConditionVariable(&g_changed);
 }
 
-bool SDecodeJob::DrawFrameMeanwhile(int index, uint32_t* out) const {
+void SDecodeJob::RunFirstFrameOnWorker() {
   {
     LockHolder hold;
+    if (firstFrameState_ != State::kQueued || (state_ != State::kQueued && state_ != State::kRunning)) return;
+    firstFrameState_ = State::kRunning;
+  }
+  // The encoded bytes never change once the job is made: other threads may read them meanwhile.
+  std::shared_ptr<const SPictureFrames> frame =
+      SPictureFrames::CutOne(encoded_.data(), encoded_.size(), frameCount_, framesVertical_, 0);
+  {
+    LockHolder hold;
+    const bool wanted = state_ == State::kQueued || state_ == State::kRunning;
+    firstFrameState_ = frame && wanted ? State::kDone : State::kOver;
+    if (firstFrameState_ == State::kDone) firstFrame_ = std::move(frame);
+  }
+  WakeAllConditionVariable(&g_changed);
+}
+
+bool SDecodeJob::DrawFrameMeanwhile(int index, uint32_t* out) {
+  std::shared_ptr<const SPictureFrames> first;
+  {
+    LockHolder hold;
+    if (index == 0) {
+      while (firstFrameState_ == State::kRunning) SleepConditionVariableSRW(&g_changed, &g_lock, INFINITE, 0);
+      first = firstFrame_;
+      // Cut here rather than waiting for the worker to get to it.
+      if (firstFrameState_ == State::kQueued) firstFrameState_ = State::kOver;
+    }
     if (state_ != State::kQueued && state_ != State::kRunning) return false;
   }
-  // The encoded bytes never change once the job is made: the worker may read them meanwhile.
-  return SPictureFrames::CutAndDrawOne(encoded_.data(), encoded_.size(), frameCount_, framesVertical_, index, out);
+  if (first) {
+    first->Draw(0, out);
+    return true;
+  }
+  std::shared_ptr<const SPictureFrames> frame =
+      SPictureFrames::CutOne(encoded_.data(), encoded_.size(), frameCount_, framesVertical_, index);
+  if (!frame) return false;
+  frame->Draw(0, out);
+  return true;
 }
 
 bool SDecodeJob::Take(SDecodedPicture& picture) {
@@ -121,6 +184,7 @@ bool SDecodeJob::Take(SDecodedPicture& picture) {
     found = state_;
     if (found == State::kDone) picture = std::move(result_);
     state_ = State::kOver;
+    ForgetFirstFrame();
     Unqueue(this);
   }
   if (found == State::kDone) return true;
@@ -144,6 +208,7 @@ void SDecodeJob::Cancel() {
   while (state_ == State::kRunning) SleepConditionVariableSRW(&g_changed, &g_lock, INFINITE, 0);
   state_ = State::kOver;
   result_ = SDecodedPicture();
+  ForgetFirstFrame();
   Unqueue(this);
 }
 
@@ -160,16 +225,10 @@ void DecodeAhead(const std::shared_ptr<SDecodeJob>& job) {
   if (!job) return;
   GdiplusSession::AddCleanup(StopDecodingAhead);
   LockHolder hold;
-  // A strip goes ahead of the single pictures still queued (behind earlier strips): it takes the
-  // longest, while a small picture drawn before the worker reaches it is decoded where it is
-  // drawn in a moment (and a strip's frame drawn meanwhile is cut on its own).
-  auto& queue = Queue();
-  auto at = queue.end();
-  if (job->CutsIntoFrames()) {
-    at = std::find_if(queue.begin(), queue.end(),
-                      [](const std::shared_ptr<SDecodeJob>& queued) { return !queued->CutsIntoFrames(); });
-  }
-  queue.insert(at, job);
+  // A strip's first frame, which its animation shows at once, is cut alone before the strip:
+  // that costs the inflating, a fraction of the whole cut.
+  if (job->CutsIntoFrames()) Enqueue(Turn{job, true});
+  Enqueue(Turn{job, false});
   if (g_workerRunning) return;
   const uintptr_t thread = _beginthreadex(nullptr, 0, WorkerMain, nullptr, 0, nullptr);
   if (thread == 0) return;

@@ -32,10 +32,12 @@ class SDecodeJob {
   bool CutsIntoFrames() const { return frameCount_ > 1; }
   int FrameCount() const { return frameCount_; }
   bool FramesVertical() const { return framesVertical_; }
-  // While the strip waits for the worker or is being cut there: frame `index` cut here on its
-  // own into `out` (a frame's pixels, as SPictureFrames::Draw gives them), without waiting.
-  // False when the worker is done with it (or it was taken), or the data does not cut.
-  bool DrawFrameMeanwhile(int index, uint32_t* out) const;
+  // While the strip waits for the worker or is being cut there: frame `index` drawn into `out`
+  // (a frame's pixels, as SPictureFrames::Draw gives them), cut here on its own. The first frame
+  // comes from the worker, which cuts it alone before the whole strip: waited for while the
+  // worker cuts it. False when the worker is done with the strip (or it was taken), or the data
+  // does not cut.
+  bool DrawFrameMeanwhile(int index, uint32_t* out);
   // The picture, once: taken from the worker's result, waited for while the worker decodes,
   // decoded on the calling thread when the worker has not started (or failed). False when the
   // data does not decode to the size its header gave.
@@ -44,10 +46,13 @@ class SDecodeJob {
   void Cancel();
   // Decodes on the worker; skipped when the job was taken or cancelled meanwhile.
   void RunOnWorker();
+  // Cuts the strip's first frame on the worker; skipped when it is no longer wanted.
+  void RunFirstFrameOnWorker();
 
  private:
   enum class State { kQueued, kRunning, kDone, kFailed, kOver };
   bool DecodeHere(SDecodedPicture& picture);
+  void ForgetFirstFrame();
 
   IImgDecoderFactory* decoder_;
   std::vector<BYTE> encoded_;
@@ -57,10 +62,15 @@ class SDecodeJob {
   bool framesVertical_ = false;
   State state_ = State::kQueued;  // guarded by the queue's lock
   SDecodedPicture result_;        // the worker's
+  // The first frame, cut ahead of the strip (guarded by the queue's lock): kQueued until the
+  // worker cuts it, kOver once nobody waits for it.
+  State firstFrameState_ = State::kOver;
+  std::shared_ptr<const SPictureFrames> firstFrame_;
 };
 
 // Hands the job to the worker thread, which starts when there is work and ends when the queue
-// is empty. Without a worker (the thread could not start) the job simply waits for Take.
+// is empty. Without a worker (the thread could not start) the job simply waits for Take. Single
+// pictures go ahead of the strips; a strip's first frame is cut alone before the strip.
 void DecodeAhead(const std::shared_ptr<SDecodeJob>& job);
 
 }  // namespace SOUI

@@ -85,6 +85,7 @@ HWND SHostWnd::Create(HWND parent, DWORD style, DWORD exStyle, int x, int y, int
   if (translucent_) exStyle |= WS_EX_LAYERED;
   if (appWnd_) exStyle |= WS_EX_APPWINDOW;
   if (!laidOut || CSize(width_, height_) != layoutSize) LayoutRoot();
+  timersAwaitFirstFrame_ = translucent_;  // creating the window sends it messages already
   HWND hwnd = CreateWindowExW(exStyle, app->GetHostClassName().c_str(), title_.c_str(), style, x, y, width_, height_,
                               parent, nullptr, app->GetInstance(), this);
   if (!hwnd) return nullptr;
@@ -411,8 +412,15 @@ void SHostWnd::ArmTimers() {
   }
 }
 
+bool SHostWnd::TimersAwaitFirstFrame(bool hiddenUse) {
+  if (timersAwaitFirstFrame_ && (layered_.ShownVisible() || (hiddenUse && !::IsWindowVisible(m_hWnd)))) {
+    timersAwaitFirstFrame_ = false;
+  }
+  return timersAwaitFirstFrame_;
+}
+
 void SHostWnd::RunOverdueTimers(HWND hwnd) {
-  if (runningOverdue_ || timerClock_.Empty()) return;
+  if (runningOverdue_ || timerClock_.Empty() || TimersAwaitFirstFrame(false)) return;
   runningOverdue_ = true;
   for (UINT_PTR id : timerClock_.Overdue(GetTickCount64())) {
     if (!timerClock_.Has(id)) continue;  // an earlier timer's handler stopped it
@@ -593,6 +601,7 @@ LRESULT CALLBACK SHostWnd::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
 
 LRESULT SHostWnd::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == kMsgKitUpdate) {
+    TimersAwaitFirstFrame(true);
     RenderThenPresent();
     return 0;
   }
@@ -616,8 +625,10 @@ LRESULT SHostWnd::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if ((pos->flags & changes) || (~pos->flags & (SWP_NOMOVE | SWP_NOSIZE))) ScheduleUpdate();
   }
   if (msg == WM_TIMER) {
-    timerClock_.Ran(static_cast<UINT_PTR>(wParam), GetTickCount64());
-    if (HandleSwndTimer(static_cast<UINT_PTR>(wParam))) return 0;
+    const auto id = static_cast<UINT_PTR>(wParam);
+    if (swndTimers_.count(id) && TimersAwaitFirstFrame(true)) return 0;  // it comes again in its period
+    timerClock_.Ran(id, GetTickCount64());
+    if (HandleSwndTimer(id)) return 0;
   } else if (!destroying_ && msg != WM_DESTROY && msg != WM_NCDESTROY) {
     RunOverdueTimers(hwnd);
   }

@@ -158,6 +158,9 @@ class SHostWnd : public ISwndContainer {
   void RunAfterFirstFrame();
   void ArmTimers();
   bool HandleSwndTimer(UINT_PTR timerId);
+  // Whether the elements' timers wait for the window's first frame on the screen (see
+  // timersAwaitFirstFrame_); ends the wait once the host turns out to be used hidden.
+  bool TimersAwaitFirstFrame(bool hiddenUse);
   // Runs the timers whose WM_TIMER is overdue: Windows makes WM_TIMER only when no posted
   // message waits, and a worker's stream of progress reports would otherwise freeze every
   // animation until the stream ends.
@@ -196,6 +199,11 @@ class SHostWnd : public ISwndContainer {
   std::map<UINT_PTR, SwndTimer> swndTimers_;  // by Win32 timer id
   STimerClock timerClock_;                    // every timer of this window, own and kit's
   bool runningOverdue_ = false;
+  // From its creation until its first frame is on the screen, a layered window's element timers
+  // wait: the frame drawn at creation is then the one that shows first, rather than a later one
+  // drawn for an animation step while the window was being set up and shown. A host used without
+  // being shown (a posted update or an element's timer while hidden) stops waiting.
+  bool timersAwaitFirstFrame_ = false;
   pugi::xml_document localStyles_;
   SWindow* hit_ = nullptr;  // the deepest window under the mouse
   bool trackingLeave_ = false;

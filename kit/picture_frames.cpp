@@ -140,22 +140,21 @@ std::shared_ptr<const SPictureFrames> SPictureFrames::Cut(const BYTE* data, size
   return frames;
 }
 
-bool SPictureFrames::CutAndDrawOne(const BYTE* data, size_t size, int count, bool vertical, int index,
-                                   uint32_t* out) {
-  SPictureFrames frame;
-  if (!StripFrameSize(data, size, count, vertical, frame.frameWidth_, frame.frameHeight_) || index < 0 ||
+std::shared_ptr<const SPictureFrames> SPictureFrames::CutOne(const BYTE* data, size_t size, int count, bool vertical,
+                                                             int index) {
+  auto frame = std::make_shared<SPictureFrames>();
+  if (!StripFrameSize(data, size, count, vertical, frame->frameWidth_, frame->frameHeight_) || index < 0 ||
       index >= count) {
-    return false;
+    return nullptr;
   }
-  frame.count_ = count;
-  frame.vertical_ = vertical;
-  FrameCutter cutter(frame, index);
+  frame->count_ = count;
+  frame->vertical_ = vertical;
+  FrameCutter cutter(*frame, index);
   // Side by side, the frames right of this one need not be worked out.
-  const int columns = vertical ? 0 : (index + 1) * frame.frameWidth_;
-  if (!ReadPlainPngRows(data, size, cutter, columns)) return false;
-  frame.count_ = 1;  // the one frame cut, in the first place
-  frame.Draw(0, out);
-  return true;
+  const int columns = vertical ? 0 : (index + 1) * frame->frameWidth_;
+  if (!ReadPlainPngRows(data, size, cutter, columns)) return nullptr;
+  frame->count_ = 1;  // the one frame cut, in the first place
+  return frame;
 }
 
 const uint32_t* SPictureFrames::PixelsAt(uint32_t offset) const {

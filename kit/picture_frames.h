@@ -39,9 +39,10 @@ class SPictureFrames {
   // side, or stacked when vertical. Null when the PNG is not plain, does not decode, or does not
   // divide into that many frames.
   static std::shared_ptr<const SPictureFrames> Cut(const BYTE* data, size_t size, int count, bool vertical);
-  // Frame `index` alone, cut out of the same data and drawn into `out` as Draw does: the frame
-  // to show while the whole strip is still being cut. False when Cut would give null.
-  static bool CutAndDrawOne(const BYTE* data, size_t size, int count, bool vertical, int index, uint32_t* out);
+  // Frame `index` alone, cut out of the same data: the frame to show while the whole strip is
+  // still being cut, drawn by Draw(0, ...). Null when Cut would give null.
+  static std::shared_ptr<const SPictureFrames> CutOne(const BYTE* data, size_t size, int count, bool vertical,
+                                                      int index);
 
   int Count() const { return count_; }
   bool Vertical() const { return vertical_; }

@@ -182,6 +182,32 @@ TEST_F(Rendered, AnimatedImageStepsThroughItsFramesUntilStopped) {
   EXPECT_EQ(anim->GetCurrentFrame(), stoppedAt);
 }
 
+// A layered window is drawn when it is created and shows that frame first: an animation started
+// before the window shows stays on its first frame while the window is set up and shown, however
+// late the showing comes, and steps on once the frame is on the screen. A window used without
+// being shown runs its animations all the same.
+TEST(FirstFrame, AnimationsWaitForTheFrameDrawnAtCreation) {
+  for (const bool shown : {true, false}) {
+    SOUI::SHostWnd host{L"LAYOUT:layout_main"};
+    ASSERT_NE(host.Create(nullptr), nullptr);
+    auto* anim = host.FindChildByName2<SOUI::SAnimateImgWnd>(L"anim");
+    ASSERT_NE(anim, nullptr);
+    anim->Start();
+    Sleep(5 * anim->GetInterval());  // its timer is overdue from here on
+    host.SendMessage(WM_NULL);       // a message sent while the window is being set up
+    if (shown) {
+      EXPECT_EQ(anim->GetCurrentFrame(), 0) << "stepped on before the window showed";
+      host.SetWindowPos(HWND_TOPMOST, 803, 597, 0, 0, SWP_NOSIZE);
+      host.ShowWindow(SW_SHOWNOACTIVATE);
+      EXPECT_EQ(anim->GetCurrentFrame(), 0) << "stepped on while the window was shown";
+    }
+    EXPECT_TRUE(kittest::PumpUntil([&] { return anim->GetCurrentFrame() != 0; }))
+        << (shown ? "never stepped on after the first frame" : "never stepped on in a hidden window");
+    anim->Stop();
+    host.DestroyWindow();
+  }
+}
+
 TEST_F(Rendered, DraggingTheCaptionMovesTheWindow) {
   host_.SetWindowPos(HWND_TOPMOST, 100, 100, 0, 0, SWP_NOSIZE);
   host_.ShowWindow(SW_SHOWNORMAL);

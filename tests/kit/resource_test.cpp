@@ -223,11 +223,13 @@ TEST(PictureFrames, CutFramesEqualTheWholeDecoding) {
       ExpectFrameIs(whole, w, frames->FrameRect(k), frame.data(), "frame " + std::to_string(k));
       // Cut on its own, as while the worker still cuts the strip.
       std::fill(frame.begin(), frame.end(), 0xDEADBEEF);
-      ASSERT_TRUE(SOUI::SPictureFrames::CutAndDrawOne(png.data(), png.size(), c.frames, c.vertical, k, frame.data()));
+      auto alone = SOUI::SPictureFrames::CutOne(png.data(), png.size(), c.frames, c.vertical, k);
+      ASSERT_NE(alone, nullptr) << c.name << " frame " << k;
+      ASSERT_EQ(alone->Count(), 1);
+      alone->Draw(0, frame.data());
       ExpectFrameIs(whole, w, frames->FrameRect(k), frame.data(), "frame " + std::to_string(k) + " alone");
     }
-    EXPECT_FALSE(SOUI::SPictureFrames::CutAndDrawOne(png.data(), png.size(), c.frames, c.vertical, c.frames,
-                                                     frame.data()));
+    EXPECT_EQ(SOUI::SPictureFrames::CutOne(png.data(), png.size(), c.frames, c.vertical, c.frames), nullptr);
   }
 }
 
@@ -241,9 +243,8 @@ TEST(PictureFrames, DamagedOrUnusualDataIsLeftToTheDecoder) {
   EXPECT_EQ(SOUI::SPictureFrames::Cut(flipped.data(), flipped.size(), 4, false), nullptr);
   std::vector<BYTE> cut(png.begin(), png.begin() + static_cast<ptrdiff_t>(png.size() / 2));
   EXPECT_EQ(SOUI::SPictureFrames::Cut(cut.data(), cut.size(), 4, false), nullptr);
-  std::vector<uint32_t> frame(7 * 10);
   for (const std::vector<BYTE>* bad : {&flipped, &cut}) {
-    EXPECT_FALSE(SOUI::SPictureFrames::CutAndDrawOne(bad->data(), bad->size(), 4, false, 0, frame.data()));
+    EXPECT_EQ(SOUI::SPictureFrames::CutOne(bad->data(), bad->size(), 4, false, 0), nullptr);
   }
   // A gamma chunk may change what the decoder gives: not a plain PNG.
   std::vector<BYTE> gamma(png.begin(), png.begin() + 33);
