@@ -5,13 +5,16 @@
 // shown main window, and steps_ms, when each step ended on the same clock (where the time goes,
 // which holds on a loaded machine better than the total). The manifest address leads nowhere:
 // the start page does not wait for it.
+//   first_frame_bench.exe --prepare DATA_FOLDER BASE_URL   (the product's state, untimed)
 //   first_frame_bench.exe DATA_FOLDER BASE_URL
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "app/dll_search.h"
+#include "bench/common/product_state.h"
 #include "bench/common/program_start.h"
 #include "bench/startup/first_frame_clock.h"
 #include "kit/souistd.h"
@@ -78,20 +81,26 @@ int ShowStartPage(HINSTANCE instance) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // The product's state (registry and data folder) is prepared by a run of its own before the
+  // timed one: the installer finds it in place and writes nothing before its first frame.
+  if (argc == 4 && std::wcscmp(argv[1], L"--prepare") == 0) {
+    return nivora::ResetProductState(argv[2], argv[3]) ? 0 : 1;
+  }
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: first_frame_bench [--prepare] DATA_FOLDER BASE_URL\n");
+    return 2;
+  }
   // As the installer, before anything loads a DLL.
   nivora::RestrictDllSearchToSystem32();
   if (!nivora::WatchFirstFrame()) {
     std::fprintf(stderr, "no UpdateLayeredWindow import to watch\n");
     return 1;
   }
-  const int exitCode = nivora::RunOnFreshProduct(
-      argc, argv, {3}, "usage: first_frame_bench DATA_FOLDER BASE_URL", [] {
-        g_steps.Ended("main");
-        return nivora::RunWithCom([] {
-          g_steps.Ended("com");
-          return ShowStartPage(GetModuleHandleW(nullptr));
-        });
-      });
+  g_steps.Ended("main");
+  const int exitCode = nivora::RunWithCom([] {
+    g_steps.Ended("com");
+    return ShowStartPage(GetModuleHandleW(nullptr));
+  });
   // As the installer, the process ends without waiting for its worker threads.
   std::fflush(stdout);
   ExitProcess(static_cast<UINT>(exitCode));
