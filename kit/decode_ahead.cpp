@@ -165,12 +165,8 @@ bool SDecodeJob::DrawFrameMeanwhile(int index, uint32_t* out) {
     }
     if (state_ != State::kQueued && state_ != State::kRunning) return false;
   }
-  if (first) {
-    first->Draw(0, out);
-    return true;
-  }
-  std::shared_ptr<const SPictureFrames> frame =
-      SPictureFrames::CutOne(encoded_.data(), encoded_.size(), frameCount_, framesVertical_, index);
+  const std::shared_ptr<const SPictureFrames> frame =
+      first ? first : SPictureFrames::CutOne(encoded_.data(), encoded_.size(), frameCount_, framesVertical_, index);
   if (!frame) return false;
   frame->Draw(0, out);
   return true;
