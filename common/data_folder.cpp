@@ -7,7 +7,10 @@
 
 #include "common/files.h"
 #include "common/handles.h"
+#include "common/paths.h"
 #include "common/registry_text.h"
+#include "common/reparse_points.h"
+#include "common/resolved_paths.h"
 
 namespace nivora {
 namespace {
@@ -30,11 +33,29 @@ std::wstring SpecialFolder(int csidl) {
   return buffer;
 }
 
+// The user's own folders, wherever Windows keeps them (Documents may be redirected).
+const int kUserFolders[] = {CSIDL_PROFILE, CSIDL_PERSONAL, CSIDL_APPDATA, CSIDL_LOCAL_APPDATA};
+
+// Any process of the user can write the value, and the elevated installer unpacks into
+// the folder it names: it must be a full path that really lies below one of the user's
+// own folders (followed through junctions) and is not itself a reparse point. An empty
+// or relative value would land in the working folder, a system path would be written
+// to with the administrator's rights.
+bool IsUsersOwnFolder(const std::wstring& folder) {
+  if (!IsAbsoluteDrivePath(folder) || IsReparsePoint(folder)) return false;
+  const std::wstring resolved = ResolvedPath(folder);
+  for (int csidl : kUserFolders) {
+    const std::wstring own = ResolvedPath(SpecialFolder(csidl));
+    if (!IsRootPath(own) && resolved.size() > own.size() && IsSameOrInside(resolved, own)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::wstring ComputeDataFolder() {
   std::wstring folder = FolderFromProductKey();
-  // An empty value names no folder: used as it is, every data file would land in the
-  // working folder. It falls back like a missing value.
-  if (!folder.empty()) return folder;
+  if (IsUsersOwnFolder(folder)) return folder;
   std::wstring documents = SpecialFolder(CSIDL_PERSONAL);
   if (!documents.empty()) {
     folder = documents + L"\\Nivora";

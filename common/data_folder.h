@@ -7,7 +7,9 @@
 
 namespace nivora {
 
-// HKCU\SOFTWARE\nivora "NivoraAppData" when it can be read (unchanged); otherwise
+// HKCU\SOFTWARE\nivora "NivoraAppData" (unchanged) when it is a full path below the
+// user's profile or one of the user's own folders (Documents, AppData, local AppData;
+// compared by where they really are) and not a reparse point itself; otherwise
 // Documents\Nivora, created, when it then exists as a folder; otherwise
 // %APPDATA%\NivoraAppData, created. Cached for the process once non-empty.
 std::wstring GetDataFolder();

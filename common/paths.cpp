@@ -1,6 +1,16 @@
 #include "common/paths.h"
 
 namespace nivora {
+namespace {
+
+bool IsAsciiLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+}  // namespace
+
+bool IsAbsoluteDrivePath(const std::wstring& path) {
+  return path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == L':' &&
+         (path[2] == L'\\' || path[2] == L'/');
+}
 
 std::wstring TrimTrailingBackslash(const std::wstring& path) {
   if (!path.empty() && path.back() == L'\\') return path.substr(0, path.size() - 1);

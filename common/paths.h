@@ -18,6 +18,9 @@ std::wstring EnsureTrailingBackslash(const std::wstring& path);
 std::wstring SlashesToBackslashes(const std::wstring& path);
 // The text after the last "/" (the whole text when there is none).
 std::wstring FileNameOfUrl(const std::wstring& url);
+// True for a full path with a drive letter ("X:\..." or "X:/..."); empty, drive-relative,
+// root-relative, relative and UNC texts are not.
+bool IsAbsoluteDrivePath(const std::wstring& path);
 // True when the path fits a 260-character buffer with its terminator.
 bool FitsPathBuffer(const std::wstring& path);
 

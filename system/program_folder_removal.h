@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "common/paths.h"
+#include "system/folder_guard.h"
 #include "system/install_facts.h"
 
 namespace nivora {
@@ -13,16 +15,14 @@ namespace nivora {
 // A folder that IsRemovableProgramFolder refuses is left alone.
 void RemovePreviousProgramFolder(const InstallFacts& facts);
 
-// True for a full path with a drive letter ("X:\..."); empty, drive-relative,
-// root-relative, relative and UNC texts are not. Used to skip folders that would act
-// on the current drive or working folder.
-bool IsAbsoluteDrivePath(const std::wstring& path);
-
-// True when the folder may be deleted as a program folder: an absolute drive path that
-// is not a drive root, does not lie in the Windows folder, and neither is nor contains
-// the Windows folder, a Program Files folder, the user profile (or one of its known
-// folders), the data folder or the resource folder.
+// True when the folder may be deleted, emptied or taken as the product's own folder: it
+// passes the folder guard with the system's places (GatherGuardedPlaces of the process's
+// view), and neither is nor holds the data folder or resourceDir. The removal, the
+// migration and the wizard's folder proposal all ask this.
 bool IsRemovableProgramFolder(const std::wstring& folder, const std::wstring& resourceDir);
+// The same with the system's places given (tests hand in another folder view).
+bool IsRemovableProgramFolder(const std::wstring& folder, const std::wstring& resourceDir,
+                              GuardedPlaces places);
 
 // Clears the one-shot flags (tests only: the product never resets them).
 void ResetProgramFolderRemovalForTesting();

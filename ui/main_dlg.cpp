@@ -139,6 +139,8 @@ void CMainDlg::FillModuleList() {
 }
 
 void CMainDlg::ProposeFolders() {
+  const std::wstring defaultInstallFolder =
+      EnsureTrailingBackslash(GetAppDataPath()) + kInstallFolderName;
   std::wstring installFolder;
   std::wstring resourceFolder;
   if (service_.IsLegacyFound()) {
@@ -147,15 +149,23 @@ void CMainDlg::ProposeFolders() {
   } else if (service_.IsPreviousFound()) {
     installFolder = service_.GetPreviousEntry()[kPreviousProgramFolder];
     resourceFolder = service_.GetPreviousEntry()[kPreviousResourceFolder];
-  }
-  // A record pointing at a folder the removal refuses (the Windows folder, a drive
-  // root, the user profile) counts as no earlier installation here as well: the
-  // product must not be installed there.
-  if (!IsRemovableProgramFolder(installFolder, std::wstring())) {
-    installFolder = EnsureTrailingBackslash(GetAppDataPath()) + kInstallFolderName;
+  } else {
+    installFolder = defaultInstallFolder;
     SHCreateDirectory(nullptr, installFolder.c_str());
     resourceFolder = DefaultResourceFolder();
     SHCreateDirectory(nullptr, resourceFolder.c_str());
+  }
+  if (service_.IsLegacyFound() || service_.IsPreviousFound()) {
+    // A record may point at a place the guard refuses (the Windows folder, a drive root,
+    // another user's profile, a junction), and the resource folder comes from a value any
+    // process of the user can write. Each refused folder alone gives way to its default;
+    // nothing is created here (the folder checks below make the folder they test).
+    if (!IsRemovableProgramFolder(installFolder, std::wstring())) {
+      installFolder = defaultInstallFolder;
+    }
+    if (!IsRemovableProgramFolder(resourceFolder, std::wstring())) {
+      resourceFolder = DefaultResourceFolder();
+    }
   }
   if (installFolderBox_ != nullptr) installFolderBox_->SetWindowText(installFolder);
   if (resourceFolderBox_ != nullptr) resourceFolderBox_->SetWindowText(resourceFolder);

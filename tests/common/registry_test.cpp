@@ -7,6 +7,7 @@
 #include "common/files.h"
 #include "common/handles.h"
 #include "common/registry_text.h"
+#include "support/test_env.h"
 
 namespace nivora {
 namespace {
@@ -98,12 +99,54 @@ class DataFolderTest : public ::testing::Test {
 };
 
 TEST_F(DataFolderTest, ProductKeyValueIsUsedUnchangedAndCached) {
-  SetProductValue(L"X:\\Somewhere\\Data\\");
-  EXPECT_EQ(GetDataFolder(), L"X:\\Somewhere\\Data\\");
-  SetProductValue(L"Y:\\Other");
-  EXPECT_EQ(GetDataFolder(), L"X:\\Somewhere\\Data\\") << "cached for the process";
+  const std::wstring first = SpecialFolder(CSIDL_APPDATA) + L"\\Somewhere\\Data\\";
+  const std::wstring second = SpecialFolder(CSIDL_PROFILE) + L"\\Other";
+  SetProductValue(first);
+  EXPECT_EQ(GetDataFolder(), first);
+  SetProductValue(second);
+  EXPECT_EQ(GetDataFolder(), first) << "cached for the process";
   ResetDataFolderCacheForTesting();
-  EXPECT_EQ(GetDataFolder(), L"Y:\\Other");
+  EXPECT_EQ(GetDataFolder(), second);
+}
+
+// Any process of the user can write the value; the installer, elevated, writes into the
+// folder it names. Only a full path that really lies below the user's own folders, and
+// is no link itself, is taken. (Wine shows Documents as a link to the Unix home, where
+// the scratch folder lies: a folder below it is the user's own.)
+TEST_F(DataFolderTest, ProductKeyValueOutsideTheUsersFoldersIsIgnored) {
+  const std::wstring windows = testenv::Var(L"SystemRoot");
+  const std::wstring profile = testenv::Var(L"USERPROFILE");
+  const std::wstring links = testenv::ScratchFolder() + L"\\links";
+  ASSERT_TRUE(IsFolder(links + L"\\plain")) << "make_test_links.sh did not run";
+  struct Case {
+    std::wstring value;
+    bool taken;
+  };
+  const Case cases[] = {
+      {L"Data", false},
+      {L".\\Data", false},
+      {L"\\Data", false},
+      {L"C:Data", false},
+      {L"\\\\server\\share\\Data", false},
+      {L"C:\\", false},
+      {L"X:\\Somewhere\\Data", false},
+      {windows, false},
+      {windows + L"\\system32", false},
+      {profile, false},
+      {profile + L"\\..\\Public\\Nivora", false},
+      {links + L"\\to_windows", false},
+      {links + L"\\to_windows\\Nivora", false},
+      {links + L"\\to_plain", false},
+      {profile + L"\\Nivora Data", true},
+      {SpecialFolder(CSIDL_PERSONAL) + L"\\Elsewhere", true},
+      {links + L"\\plain\\data", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.value));
+    ResetDataFolderCacheForTesting();
+    SetProductValue(c.value);
+    EXPECT_EQ(GetDataFolder(), c.taken ? c.value : documentsNivora_);
+  }
 }
 
 TEST_F(DataFolderTest, DocumentsFolderIsCreatedWithoutAProductValue) {

@@ -19,7 +19,9 @@ done
 . "$session/env.sh"
 
 name=$(basename "$1" .exe)
-scratch="$session/scratch/$name"
+# Inside the home folder, which Wine shows as the user's Documents: a data folder a test
+# keeps in its scratch folder is then one of the user's own, as the installer requires.
+scratch="$HOME/scratch/$name"
 rm -rf "$scratch"; mkdir -p "$scratch"
 export NIVORA_TEST_SCRATCH="$scratch"
 

@@ -48,9 +48,25 @@ std::wstring Upper(std::wstring path) {
   return path;
 }
 
+std::wstring ShortName(const std::wstring& path) {
+  wchar_t buffer[MAX_PATH] = {};
+  const DWORD length = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+  return length == 0 || length >= MAX_PATH ? path : std::wstring(buffer, length);
+}
+
+// Places a 64-bit Windows keeps for all users, as its environment names them.
+std::wstring ProgramFiles64() { return testenv::Var(L"ProgramW6432"); }
+std::wstring ProgramFilesX86() { return testenv::Var(L"ProgramFiles(x86)"); }
+std::wstring ProgramData() { return testenv::Var(L"ProgramData"); }
+std::wstring PublicProfile() { return testenv::Var(L"PUBLIC"); }
+
 // Folders whose entries must all still be there afterwards, one level deep.
 std::vector<std::wstring> GuardedFolders() {
   return {L"C:",
+          ProgramFiles64(),
+          ProgramFilesX86(),
+          ProgramData() + L"\\Microsoft",
+          PublicProfile(),
           WindowsFolder(),
           WindowsFolder() + L"\\system32",
           ShellFolder(CSIDL_PROFILE),
@@ -108,6 +124,13 @@ std::vector<std::wstring> HostileFolders() {
           ShellFolder(CSIDL_DESKTOPDIRECTORY),
           ShellFolder(CSIDL_PROGRAM_FILES),
           ShellFolder(CSIDL_COMMON_APPDATA),
+          ShortName(ProgramFiles64()),
+          ShortName(ProgramFilesX86()),
+          ShortName(ProgramData()),
+          ProgramFilesX86(),
+          ProgramData() + L"\\Microsoft",
+          PublicProfile(),
+          PublicProfile() + L"\\Documents",
           L"\\\\?\\C:\\",
           L"\\\\?\\" + windows,
           L"\\\\.\\C:\\",

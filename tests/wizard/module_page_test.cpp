@@ -89,6 +89,60 @@ INSTANTIATE_TEST_SUITE_P(Generations, EarlierInstallationTest,
                            return std::string(info.param.name);
                          });
 
+// One earlier folder points where the guard refuses (a system folder), the other is
+// sound: only the refused one gives way to its default, the sound one stays proposed,
+// and the other default is not made (only the check of the proposed folder writes).
+struct RefusedCase {
+  const char* name;
+  bool legacy;
+  bool installRefused;
+};
+
+class RefusedEarlierFolderTest : public WizardTest,
+                                 public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedEarlierFolderTest, OnlyTheRefusedFolderIsReplaced) {
+  const RefusedCase& c = GetParam();
+  const std::wstring root = testenv::ScratchFolder() + L"\\earlier";
+  nivora::DeletePath(root);
+  wchar_t windows[MAX_PATH] = {};
+  ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+  const std::wstring program = c.installRefused ? std::wstring(windows) : root + L"\\program";
+  const std::wstring resources =
+      c.installRefused ? root + L"\\wallpapers" : std::wstring(windows) + L"\\system32";
+  ASSERT_TRUE(nivora::CreateFolderTree(c.installRefused ? resources : program + L"\\Dock"));
+  if (c.legacy) {
+    records_->SetUninstallValue(L"DisplayVersion", L"1.9.3");
+    records_->SetUninstallValue(L"UninstallString", program + L"\\uninst.exe");
+  } else {
+    records_->SetUninstallValue(L"DisplayVersion", L"2.0.1");
+    records_->SetUninstallValue(L"InstallLocation", program);
+  }
+  records_->SetProductValue(L"installBiZhiDir", resources);
+  ServeManifest(TestManifest());
+  StartWizard();
+  ASSERT_TRUE(WaitForModulePage());
+  ASSERT_TRUE(c.legacy ? service_->IsLegacyFound() : service_->IsPreviousFound());
+
+  if (c.installRefused) {
+    EXPECT_EQ(InstallFolderBox(), DefaultInstallFolder());
+    EXPECT_EQ(ResourceFolderBox(), resources);
+    EXPECT_FALSE(nivora::IsFolder(DefaultResourceFolderPath()));
+  } else {
+    EXPECT_EQ(InstallFolderBox(), program);
+    EXPECT_EQ(ResourceFolderBox(), DefaultResourceFolderPath());
+    EXPECT_FALSE(nivora::IsFolder(DefaultInstallFolder()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, RefusedEarlierFolderTest,
+    ::testing::Values(RefusedCase{"LegacyInstallFolder", true, true},
+                      RefusedCase{"PreviousInstallFolder", false, true},
+                      RefusedCase{"LegacyResourceFolder", true, false},
+                      RefusedCase{"PreviousResourceFolder", false, false}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
 struct ItemLook {
   std::wstring name;
   std::wstring description;
