@@ -186,6 +186,19 @@ TEST_F(FolderGuardTest, The64BitProgramFilesAreGuardedInThe32BitView) {
   ExpectGuard(cases, GatherGuardedPlaces(view32));
 }
 
+// The all-users folders are guarded where Windows records them, also when they were
+// moved out of ProgramData.
+TEST_F(FolderGuardTest, AllUsersFoldersAreGuardedWhereverTheyAre) {
+  const std::wstring moved = Links() + L"\\plain\\All Users Startup";
+  const SystemFolderSource process = ProcessFolderSource();
+  SystemFolderSource source = process;
+  source.shellFolder = [&](int csidl) {
+    return csidl == CSIDL_COMMON_STARTUP ? moved : process.shellFolder(csidl);
+  };
+  ExpectGuard({{moved, false}, {moved + L"\\Nivora", false}, {Links() + L"\\plain\\Nivora", true}},
+              GatherGuardedPlaces(source));
+}
+
 // Another account's profile, recorded the way Windows records it (an expandable text).
 class OtherProfileTest : public FolderGuardTest {
  protected:
