@@ -108,33 +108,35 @@ void AddResolved(std::vector<std::wstring>& places, const std::wstring& folder) 
   }
 }
 
-void AddProfiles(GuardedPlaces& places, const SystemFolderSource& source) {
-  const ProfileList list = ReadProfileList();
+// Every profile of the machine: the current user's is kept, every other one sealed, and
+// so are Public and Default (the template of new profiles; where Windows does not record
+// it, it lies in the profiles folder under that name).
+void AddProfiles(GuardedPlaces& places, const ProfileList& list, const SystemFolderSource& source) {
   const std::wstring ownProfile = ResolvedPath(source.shellFolder(CSIDL_PROFILE));
   for (const std::wstring& profile : list.profiles) {
     const std::wstring resolved = ResolvedPath(profile);
-    if (resolved.empty()) continue;
     const bool own = CompareStringOrdinal(resolved.c_str(), -1, ownProfile.c_str(), -1, TRUE) ==
                      CSTR_EQUAL;
     AddResolved(own ? places.kept : places.sealed, profile);
   }
   AddResolved(places.kept, list.profilesFolder);
-  std::wstring publicProfile = list.publicProfile;
-  if (publicProfile.empty()) publicProfile = source.environmentVariable(L"PUBLIC");
-  AddResolved(places.sealed, publicProfile);
-  // Windows records the template of new profiles as "Default"; where it is not recorded
-  // it lies in the profiles folder under that name.
+  AddResolved(places.sealed, !list.publicProfile.empty() ? list.publicProfile
+                                                          : source.environmentVariable(L"PUBLIC"));
   std::wstring defaultProfile = list.defaultProfile;
   if (defaultProfile.empty() && !list.profilesFolder.empty()) {
     defaultProfile = EnsureTrailingBackslash(list.profilesFolder) + L"Default";
   }
   AddResolved(places.sealed, defaultProfile);
-  std::wstring programData = list.programData;
-  if (programData.empty()) programData = source.shellFolder(CSIDL_COMMON_APPDATA);
+}
+
+// ProgramData holds other programs' folders, which may be replaced, and Windows' own
+// "Microsoft" folder (the all-users Start menu and Startup among them), which may not.
+void AddProgramData(GuardedPlaces& places, const ProfileList& list, const SystemFolderSource& source) {
+  const std::wstring programData =
+      !list.programData.empty() ? list.programData : source.shellFolder(CSIDL_COMMON_APPDATA);
+  if (programData.empty()) return;
   AddResolved(places.kept, programData);
-  if (!programData.empty()) {
-    AddResolved(places.sealed, EnsureTrailingBackslash(programData) + L"Microsoft");
-  }
+  AddResolved(places.sealed, EnsureTrailingBackslash(programData) + L"Microsoft");
 }
 
 }  // namespace
@@ -163,7 +165,9 @@ GuardedPlaces GatherGuardedPlaces(const SystemFolderSource& source) {
     AddResolved(places.kept, source.environmentVariable(name));
   }
   for (int csidl : kUserFolders) AddResolved(places.kept, source.shellFolder(csidl));
-  AddProfiles(places, source);
+  const ProfileList profiles = ReadProfileList();
+  AddProfiles(places, profiles, source);
+  AddProgramData(places, profiles, source);
   return places;
 }
 
