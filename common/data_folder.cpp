@@ -10,7 +10,7 @@
 #include "common/paths.h"
 #include "common/registry_text.h"
 #include "common/reparse_points.h"
-#include "common/resolved_paths.h"
+#include "common/path_resolution.h"
 
 namespace nivora {
 namespace {

@@ -9,7 +9,7 @@
 #include "common/handles.h"
 #include "common/paths.h"
 #include "common/reparse_points.h"
-#include "common/resolved_paths.h"
+#include "common/path_resolution.h"
 
 namespace nivora {
 namespace {

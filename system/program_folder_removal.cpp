@@ -7,7 +7,7 @@
 
 #include "common/data_folder.h"
 #include "common/files.h"
-#include "common/resolved_paths.h"
+#include "common/path_resolution.h"
 
 namespace nivora {
 namespace {

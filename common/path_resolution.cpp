@@ -1,4 +1,4 @@
-#include "common/resolved_paths.h"
+#include "common/path_resolution.h"
 
 #include <windows.h>
 
