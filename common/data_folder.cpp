@@ -7,10 +7,10 @@
 
 #include "common/files.h"
 #include "common/handles.h"
+#include "common/path_resolution.h"
 #include "common/paths.h"
 #include "common/registry_text.h"
 #include "common/reparse_points.h"
-#include "common/path_resolution.h"
 
 namespace nivora {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/handles.h"
+#include "common/path_resolution.h"
 #include "common/paths.h"
 #include "common/reparse_points.h"
-#include "common/path_resolution.h"
 
 namespace nivora {
 namespace {
@@ -17,9 +17,9 @@ namespace {
 const wchar_t kProfileListKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
 
 // Folders of the current user that the installer may write inside, never replace.
-const int kUserFolders[] = {CSIDL_PROFILE,       CSIDL_PERSONAL,      CSIDL_DESKTOPDIRECTORY,
-                            CSIDL_APPDATA,       CSIDL_LOCAL_APPDATA, CSIDL_STARTUP,
-                            CSIDL_PROGRAMS,      CSIDL_STARTMENU};
+const int kUserFolders[] = {CSIDL_PROFILE,       CSIDL_PERSONAL, CSIDL_DESKTOPDIRECTORY,
+                            CSIDL_APPDATA,       CSIDL_STARTUP,  CSIDL_PROGRAMS,
+                            CSIDL_LOCAL_APPDATA, CSIDL_STARTMENU};
 const int kProgramFilesFolders[] = {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86,
                                     CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROGRAM_FILES_COMMONX86};
 const wchar_t* const kProgramFilesVariables[] = {L"ProgramW6432", L"CommonProgramW6432",
@@ -28,8 +28,8 @@ const wchar_t* const kProgramFilesVariables[] = {L"ProgramW6432", L"CommonProgra
                                                  L"CommonProgramFiles(x86)"};
 // The all-users folders Windows keeps in ProgramData and Public: the all-users Startup
 // folder above all, whose programs run for every user who logs on.
-const int kAllUsersFolders[] = {CSIDL_COMMON_STARTUP,   CSIDL_COMMON_PROGRAMS,
-                                CSIDL_COMMON_STARTMENU, CSIDL_COMMON_TEMPLATES,
+const int kAllUsersFolders[] = {CSIDL_COMMON_STARTUP,    CSIDL_COMMON_PROGRAMS,
+                                CSIDL_COMMON_STARTMENU,  CSIDL_COMMON_TEMPLATES,
                                 CSIDL_COMMON_ADMINTOOLS, CSIDL_COMMON_DESKTOPDIRECTORY,
                                 CSIDL_COMMON_DOCUMENTS};
 
