@@ -528,8 +528,11 @@ class AtomicRelease(unittest.TestCase):
         folder = os.path.join(www, "release")
         release_time = signature_timestamp(os.path.join(folder, fx.MANIFEST))
         self.assertIn("release time: %d (" % release_time, result.stdout)
+        manifest_signed = os.stat(os.path.join(folder, fx.MANIFEST + ".minisig")).st_mtime_ns
         for path in signed_files(folder):
             self.assertGreaterEqual(signature_timestamp(path), release_time, path)
+            if not path.endswith(fx.MANIFEST):
+                self.assertGreater(os.stat(path + ".minisig").st_mtime_ns, manifest_signed, "signed before the manifest")
 
     def test_the_umask_changes_neither_bytes_nor_modes(self):
         product = ProductOfFolders(fx.scratch_folder("publish-umask-product"))
@@ -589,8 +592,9 @@ class LargeSizes(unittest.TestCase):
     def test_sizes_of_2_gib_and_more_are_text(self):
         served = manifest_writer.ServedFiles("unused", BASE_URL, {"a.7z": (1 << 31) - 1, "b.7z": 1 << 31,
                                                                  "c.7z": 5 << 30})
-        self.assertEqual([(1 << 31) - 1, "2147483648", "5368709120"],
-                         [served.unpacked_size(name) for name in ("a.7z", "b.7z", "c.7z")])
+        written = [served.unpacked_size(name) for name in ("a.7z", "b.7z", "c.7z")]
+        self.assertEqual([(1 << 31) - 1, "2147483648", "5368709120"], written)
+        self.assertEqual([(1 << 31) - 1, 1 << 31, 5 << 30], [fx.manifest_size(size) for size in written])
 
 
 class PublisherKeySetting(unittest.TestCase):

@@ -60,8 +60,8 @@ def files_faults(files):
         if fault:
             faults.append("files %r: %s" % (relative, fault))
         faults += recipe_faults(relative, files[relative])
-    faults += ["files %r and %r: one last name, so one's signature would vouch for the other" % pair
-               for pair in served_names.shared_last_names(files)]
+    faults += ["two served files named %s: %r and %r (one's signature would vouch for the other)"
+               % (b.rsplit("/", 1)[-1], a, b) for a, b in served_names.shared_last_names(files)]
     return faults
 
 
