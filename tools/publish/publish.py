@@ -227,7 +227,7 @@ def publish(args):
             report += shown
         return report
     finally:
-        for folder in folders:
+        for folder in reversed(folders):  # the last made first: they may share made parents
             folder.discard()
 
 

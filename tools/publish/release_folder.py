@@ -51,7 +51,12 @@ class ReleaseFolder:
             if path and inside(path, self.target):
                 raise PublishError("%s lies inside the %s %s, which the release replaces" % (name, what, self.target))
         parent = os.path.dirname(self.target)
-        os.makedirs(parent, exist_ok=True)
+        self.made_parents = []  # removed again unless the release is committed
+        while not os.path.isdir(parent):
+            self.made_parents.append(parent)
+            parent = os.path.dirname(parent)
+        os.makedirs(os.path.dirname(self.target), exist_ok=True)
+        parent = os.path.dirname(self.target)
         self.path = tempfile.mkdtemp(prefix=".%s.publishing-" % os.path.basename(self.target), dir=parent)
         os.chmod(self.path, 0o755)
 
@@ -74,9 +79,15 @@ class ReleaseFolder:
             os.rename(self.target, old)
             os.rename(self.path, self.target)
             shutil.rmtree(old)
-        self.path = None
+        self.path, self.made_parents = None, []
 
     def discard(self):
         if self.path:
             shutil.rmtree(self.path, ignore_errors=True)
             self.path = None
+        for folder in self.made_parents:
+            try:
+                os.rmdir(folder)
+            except OSError:
+                break
+        self.made_parents = []
