@@ -579,7 +579,7 @@ class ChildEnvironment(unittest.TestCase):
                                   "PATH": fakes + os.pathsep + os.environ["PATH"]}, sevenzip=sevenzip)
         self.assertEqual(1, result.returncode, result.stdout)
         self.assertIn("the offline installers could not be built", result.stderr)
-        self.assertEqual([], os.listdir(www), "a failed release leaves nothing beside the served folder")
+        self.assertFalse(os.path.exists(www), "a failed release leaves nothing, not even the folders it made")
         for program in ("7zz", "git", "cmake"):
             environment = read(os.path.join(records, program + ".env")).decode()
             self.assertNotIn(PASSWORD, environment, program)

@@ -45,6 +45,7 @@ import installers  # noqa: E402
 import manifest  # noqa: E402
 import minisign_signing  # noqa: E402
 import release_files  # noqa: E402
+import release_folder  # noqa: E402
 import signing_keys  # noqa: E402
 import summary  # noqa: E402
 from errors import PublishError  # noqa: E402
@@ -204,14 +205,15 @@ class Release:
 
 def publish(args):
     release = Release(args)
-    server = ReleaseFolder(product_folder(args.www, release.base_url), "served folder", release.inputs())
+    served = product_folder(args.www, release.base_url)
+    if args.installers and (release_folder.inside(served, args.installers)
+                            or release_folder.inside(args.installers, served)):
+        raise PublishError("the served folder and the installers folder must not hold one another")
+    server = ReleaseFolder(served, "served folder", release.inputs())
     folders = [server]
     try:
         if args.installers:
-            folders.append(ReleaseFolder(args.installers, "installers folder",
-                                         release.inputs() + [(server.target, "the served folder")]))
-            if release_folder_inside(server.target, folders[1].target):
-                raise PublishError("the served folder and the installers folder must not hold one another")
+            folders.append(ReleaseFolder(args.installers, "installers folder", release.inputs()))
         unpacked, release_time = release.build_server_folder(server.path)
         paths = release.build_installers(server.path, folders[1].path, release_time) if args.installers else []
         report = summary.lines(release.description, server.path, unpacked, release_time, server.previous())
@@ -229,10 +231,6 @@ def publish(args):
     finally:
         for folder in reversed(folders):  # the last made first: they may share made parents
             folder.discard()
-
-
-def release_folder_inside(a, b):
-    return a == b or a.startswith(b + os.sep) or b.startswith(a + os.sep)
 
 
 def main(argv):
