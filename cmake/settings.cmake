@@ -9,18 +9,31 @@ set(NIVORA_LICENCE_URL "http://www.nivora.example/templates/protocol.html" CACHE
 set(NIVORA_ABOUT_URL "www.nivora.example" CACHE STRING
     "Host name (no scheme) written as UrlInfoAbout of the uninstall entry")
 
+option(NIVORA_BUILD_TESTS "Build the test programs" ON)
+
 # The publisher's minisign public key (the key line, or the whole key file's text). With a
-# key, every file the installer fetches must carry a valid signature of it.
+# key, every file the installer fetches must carry a valid signature of it. A release build
+# refuses to configure without one (cmake/publisher_key.cmake).
 set(NIVORA_PUBLISHER_KEY "" CACHE STRING
     "minisign public key whose signatures the installer requires on every download")
-if(NIVORA_PUBLISHER_KEY STREQUAL "")
-  message(WARNING "NIVORA_PUBLISHER_KEY is empty: this installer verifies nothing it downloads")
+option(NIVORA_RELEASE_BUILD "A build to ship even with the tests (tools/build.sh sets it for i686)" OFF)
+option(NIVORA_ALLOW_UNVERIFIED "Let a release build without NIVORA_PUBLISHER_KEY configure (it verifies nothing)" OFF)
+include(publisher_key)
+set(release_build OFF)
+if(NOT NIVORA_BUILD_TESTS OR NIVORA_RELEASE_BUILD)
+  set(release_build ON)
+endif()
+nivora_check_publisher_key("${NIVORA_PUBLISHER_KEY}" ${release_build} ${NIVORA_ALLOW_UNVERIFIED}
+                           ${CMAKE_SOURCE_DIR}/samples/test-key/TEST-ONLY-nivora-sample.pub)
+# 1 or 0 in build_settings.h: whether devconfig.ini may move the install server.
+if(NIVORA_DEVCONFIG_HONOURED)
+  set(NIVORA_DEVCONFIG_HONOURED_VALUE 1)
+else()
+  set(NIVORA_DEVCONFIG_HONOURED_VALUE 0)
 endif()
 # A key file's text keeps its line breaks inside the C string.
 string(REPLACE "\r" "" NIVORA_PUBLISHER_KEY_TEXT "${NIVORA_PUBLISHER_KEY}")
 string(REPLACE "\n" "\\n" NIVORA_PUBLISHER_KEY_TEXT "${NIVORA_PUBLISHER_KEY_TEXT}")
-
-option(NIVORA_BUILD_TESTS "Build the test programs" ON)
 
 # Generated header that carries the settings into the code.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in

@@ -8,8 +8,9 @@
 namespace nivora {
 
 // Section "install", key "urlrequest" of devconfig.ini in the data folder; the
-// built-in default when the file, section or key is missing. The manifest's file name
-// is appended directly, so an override must end with "/".
+// built-in default when the file, section or key is missing, and always in a release
+// build without a publisher key. The manifest's file name is appended directly, so an
+// override must end with "/".
 std::wstring ReadManifestBaseUrl();
 
 }  // namespace nivora

@@ -117,7 +117,8 @@ bench_tree_build() {  # bench_tree_build TRIPLE TARGET...
   bench_tree=${NIVORA_BENCH_BUILD:-${TMPDIR:-/tmp}/nivora-bench-build}/$triple
   mkdir -p "$bench_tree"
   { cmake -S "$bench_source_dir" -B "$bench_tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIVORA_BUILD_TESTS=OFF \
-      -DCMAKE_TOOLCHAIN_FILE="$bench_source_dir/cmake/toolchain-$triple.cmake" &&
+      -DCMAKE_TOOLCHAIN_FILE="$bench_source_dir/cmake/toolchain-$triple.cmake" \
+      -DNIVORA_PUBLISHER_KEY="$(sed -n '/^RW/p' "$bench_source_dir/samples/test-key/TEST-ONLY-nivora-sample.pub")" &&
       cmake --build "$bench_tree" --target "$@" -j2; } >"$bench_tree/bench-build.log" 2>&1 ||
     { tail -30 "$bench_tree/bench-build.log" >&2; bench_die "building $* for $triple failed"; }
 }

@@ -59,6 +59,16 @@ def read_manifest(folder):
         return json.loads(f.read().decode("utf-8"))
 
 
+def manifest_size(value):
+    """A size as the manifest must write it: a number below 2 GiB, text from there on (the
+    installer reads larger numbers as 0)."""
+    if isinstance(value, int) and not isinstance(value, bool) and 0 <= value < 1 << 31:
+        return value
+    if isinstance(value, str) and value.isdigit() and int(value) >= 1 << 31:
+        return int(value)
+    raise AssertionError("not a manifest size: %r" % (value,))
+
+
 def url_keys_of(element):
     """The keys of an element that hold addresses of served files, with their values."""
     keys = ["downLoadUrl", "smallEnableImgUrl", "introduceVideoUrl", "configUrl",

@@ -70,13 +70,13 @@ class BuiltSample(unittest.TestCase):
             with self.subTest(element["appPath"]):
                 package = self.file(element["downLoadUrl"])
                 self.assertEqual(md5_of(package), element["md5"])
-                self.assertEqual(sum(size for _, size, _, _ in fx.listing(package)), element["unzipSize"])
+                self.assertEqual(sum(size for _, size, _, _ in fx.listing(package)), fx.manifest_size(element["unzipSize"]))
         sized = [("Main", "browserUrl", "browserUnzipSize"), ("Main", "launchUrl", "launchUnzipSize"),
                  ("WallPaper", "defaultPaperUrl", "defaultPaperUnzipSize")]
         for app, url_key, size_key in sized:
             with self.subTest(app, key=size_key):
                 package = self.file(self.by_app[app][url_key])
-                self.assertEqual(sum(s for _, s, _, _ in fx.listing(package)), self.by_app[app][size_key])
+                self.assertEqual(sum(s for _, s, _, _ in fx.listing(package)), fx.manifest_size(self.by_app[app][size_key]))
 
     def test_packages_pass_the_integrity_test_and_filter_their_programs(self):
         packages = sorted({self.file(url) for e in self.manifest for key, url in fx.url_keys_of(e)

@@ -6,6 +6,7 @@ The key's password goes to osslsigncode through a file only this user can read (
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 
 from errors import PublishError
@@ -18,6 +19,31 @@ class Certificate:
                 raise PublishError("no certificate or key file %s" % path)
         self.cert, self.key, self.password = cert, key, password
         self.ca_file, self.name, self.timestamp_url = ca_file, name, timestamp_url
+        for warning in warnings_of(self):
+            print("publish.py: warning: %s" % warning, file=sys.stderr)
+
+
+def certificate_names(cert):
+    """(subject, issuer) of a PEM or DER certificate, as openssl prints them; None if unreadable."""
+    for form in ("PEM", "DER"):
+        code, output = run(["openssl", "x509", "-noout", "-inform", form, "-subject", "-issuer",
+                            "-nameopt", "RFC2253", "-in", cert])
+        lines = dict(line.split("=", 1) for line in output.splitlines() if "=" in line)
+        if code == 0 and "subject" in lines and "issuer" in lines:
+            return lines["subject"].strip(), lines["issuer"].strip()
+    return None
+
+
+def warnings_of(certificate):
+    warnings = []
+    names = certificate_names(certificate.cert)
+    if names and names[0] == names[1]:
+        warnings.append("the Authenticode certificate is self-signed (%s): Windows names no publisher "
+                        "for such a signature" % names[0])
+    if not certificate.timestamp_url:
+        warnings.append("no --timestamp-url: without a time stamp the Authenticode signatures stop "
+                        "verifying when the certificate expires")
+    return warnings
 
 
 def run(args):

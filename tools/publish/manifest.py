@@ -12,6 +12,12 @@ from errors import PublishError
 MANIFEST_NAME = "widgets_config.nivo"
 COMMON_TEXT_KEYS = ("secondAppName", "thirdAppName")
 URL_KEYS = ("downLoadUrl", "smallEnableImgUrl", "introduceVideoUrl", "configUrl")
+# The installer reads a size of 2 GiB or more correctly only from text (as a number it reads 0).
+LARGEST_NUMBER_SIZE = (1 << 31) - 1
+
+
+def size_value(size):
+    return size if size <= LARGEST_NUMBER_SIZE else str(size)
 
 
 def md5_of(path):
@@ -41,7 +47,7 @@ class ServedFiles:
         size = self.unpacked.get(relative)
         if size is None:
             raise PublishError("%r is not a package" % relative)
-        return size
+        return size_value(size)
 
     def md5(self, relative):
         return md5_of(os.path.join(self.folder, *relative.split("/")))

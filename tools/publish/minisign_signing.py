@@ -1,12 +1,16 @@
 """Publisher signatures: every published file F gets F.minisig, made with minisign, whose
-trusted comment names F (minisign writes "file:<name>" by default); the installer accepts a
-file only with such a signature. Each signature is then checked with `minisign -V` against
-the public key the installers carry."""
+trusted comment is minisign's own: "timestamp:<Unix seconds>" and "file:<name of F>". The
+installer accepts a file only with such a signature, and only from one release: no file's
+timestamp older than the manifest's. So the manifest is signed first, then everything else;
+its timestamp is the release time. Each signature is then checked with `minisign -V`
+against the public key the installers carry."""
 
 import os
 import subprocess
 
 from errors import PublishError
+from served_names import SIGNATURE_SUFFIX
+
 
 def sign(minisign, secret_key, password, files):
     """Signs all files in one run, so that an encrypted key is decrypted once."""
@@ -18,6 +22,8 @@ def sign(minisign, secret_key, password, files):
     if result.returncode != 0:
         hint = "" if password is not None else " (an encrypted key needs its password)"
         raise PublishError("minisign could not sign%s: %s" % (hint, result.stdout.decode(errors="replace").strip()))
+    for path in files:
+        os.chmod(path + SIGNATURE_SUFFIX, 0o644)
 
 
 def trusted_comment_fields(comment):
@@ -31,18 +37,37 @@ def trusted_comment_fields(comment):
 
 
 def verify(minisign, public_key, path):
-    """Checks path against path.minisig and that the trusted comment names this file."""
+    """Checks path against path.minisig and that the trusted comment names this file;
+    returns the signature's timestamp."""
     result = subprocess.run([minisign, "-V", "-Q", "-p", public_key, "-m", path],
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     output = result.stdout.decode(errors="replace").strip()
     if result.returncode != 0:
         raise PublishError("signature of %s does not verify: %s" % (path, output))
-    named = trusted_comment_fields(output).get("file")
-    if named != os.path.basename(path):
-        raise PublishError("signature of %s names another file: %r" % (path, named))
+    fields = trusted_comment_fields(output)
+    if fields.get("file") != os.path.basename(path):
+        raise PublishError("signature of %s names another file: %r" % (path, fields.get("file")))
+    timestamp = fields.get("timestamp", "")
+    if not timestamp.isdigit():
+        raise PublishError("signature of %s has no timestamp: %r" % (path, output))
+    return int(timestamp)
 
 
-def sign_and_verify(minisign, secret_key, password, public_key, files):
-    sign(minisign, secret_key, password, files)
-    for path in files:
-        verify(minisign, public_key, path)
+def sign_and_verify(minisign, keys, files, release_time=None):
+    """Signs and checks files; with a release time, each timestamp must be no older.
+    Returns the timestamps."""
+    sign(minisign, keys.secret_key, keys.password, files)
+    stamps = [verify(minisign, keys.public_key, path) for path in files]
+    for path, stamp in zip(files, stamps):
+        if release_time is not None and stamp < release_time:
+            raise PublishError("signature of %s is older than the manifest's (%d < %d): has the clock gone back?"
+                               % (path, stamp, release_time))
+    return stamps
+
+
+def sign_release(minisign, keys, manifest_path, others):
+    """The manifest first, then every other file; returns the release time."""
+    release_time = sign_and_verify(minisign, keys, [manifest_path])[0]
+    if others:
+        sign_and_verify(minisign, keys, others, release_time)
+    return release_time

@@ -5,15 +5,24 @@ Each file is named by its path below the base URL and built by one recipe:
   {"folder": "<path below the content folder>", "level": 9}       a 7z package of a whole folder
   {"copy": "<path below the content folder>"}                      a file served as it is
 ("level" optional, default 5). A source is "content:<path below the content folder>" or
-"program:NAME", a program given on the command line.
+"program:NAME", a file named on the command line ("copy" takes either form too).
+
+Only regular files inside the content folder are packed: a link, anything reached through a
+link, and a .git folder are refused rather than followed (a link to / would publish the
+system's files). Empty folders are dropped from a whole-folder package, and said so.
 """
 
 import os
 import shutil
+import stat
+import sys
 import tempfile
 
 import sevenzip
 from errors import PublishError
+
+DEFAULT_LEVEL = 5
+FILE_MODE, FOLDER_MODE = 0o644, 0o755
 
 
 def checked_relative(path):
@@ -21,6 +30,8 @@ def checked_relative(path):
     segments = path.split("/") if isinstance(path, str) else [""]
     if not path or path.startswith("/") or any(s in ("", ".", "..") for s in segments) or "\\" in path:
         raise PublishError("not a plain relative path: %r" % (path,))
+    if ".git" in segments:
+        raise PublishError("%r: a .git folder is never published" % (path,))
     return path
 
 
@@ -28,11 +39,36 @@ def below(folder, relative):
     return os.path.join(folder, *checked_relative(relative).split("/"))
 
 
+def refuse_link(path, shown):
+    if os.path.islink(path):
+        raise PublishError("%s is a link: publish.py follows no links (put the file itself there)" % shown)
+
+
 class Sources:
-    """Where the sources of the recipes come from: the content folder and named programs."""
+    """Where the sources of the recipes come from: the content folder and named files."""
 
     def __init__(self, content, programs):
-        self.content, self.programs = content, programs
+        if not os.path.isdir(content):
+            raise PublishError("no content folder %s" % content)
+        self.content, self.real_content = os.path.abspath(content), os.path.realpath(content)
+        self.programs = programs
+
+    def content_path(self, relative, want_folder=False):
+        """relative below the content folder, reached through no link and staying inside it."""
+        path, walked = self.content, []
+        for segment in checked_relative(relative).split("/"):
+            path, walked = os.path.join(path, segment), walked + [segment]
+            refuse_link(path, "content:" + "/".join(walked))
+        real = os.path.realpath(path)
+        if not real.startswith(self.real_content + os.sep):
+            raise PublishError("content:%s leaves the content folder" % relative)
+        if want_folder:
+            right_kind = os.path.isdir(path)
+        else:
+            right_kind = os.path.lexists(path) and stat.S_ISREG(os.lstat(path).st_mode)
+        if not right_kind:
+            raise PublishError("no %s content:%s" % ("folder" if want_folder else "file", relative))
+        return path
 
     def path(self, source):
         kind, _, value = source.partition(":")
@@ -41,85 +77,111 @@ class Sources:
                 raise PublishError("program %r not given with --program" % value)
             return self.programs[value]
         if kind == "content":
-            return below(self.content, value)
+            return self.content_path(value)
         raise PublishError("unknown source %r" % source)
 
+    def folder_files(self, relative):
+        """[(path in package, file)] of a whole folder, and the empty folders it drops."""
+        origin = self.content_path(relative, want_folder=True)
+        files, empty = [], []
 
-def stage_chosen_files(entries, sources, staging):
-    """{path in package: size} after copying each source into staging."""
-    staged = {}
-    for inner, source in sorted(entries.items()):
-        target = below(staging, inner)
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        shutil.copyfile(sources.path(source), target)
-        staged[inner] = os.path.getsize(target)
-    return staged
+        def walk(folder, prefix):
+            count = 0
+            for entry in sorted(os.scandir(folder), key=lambda e: e.name):
+                inner, shown = prefix + entry.name, "content:%s/%s%s" % (relative, prefix, entry.name)
+                if entry.name == ".git":
+                    raise PublishError("%s: a .git folder is never published" % shown)
+                refuse_link(entry.path, shown)
+                if entry.is_dir(follow_symlinks=False):
+                    count += walk(entry.path, inner + "/")
+                elif entry.is_file(follow_symlinks=False):
+                    files.append((inner, entry.path))
+                    count += 1
+                else:
+                    raise PublishError("%s is neither a file nor a folder" % shown)
+            if not count and prefix:
+                empty.append("%s/%s" % (relative, prefix.rstrip("/")))
+            return count
+
+        walk(origin, "")
+        # Only the outermost of nested empty folders is worth naming.
+        empty = [e for e in empty if not any(e.startswith(other + "/") for other in empty)]
+        return files, sorted(empty)
 
 
-def stage_whole_folder(relative, sources, staging):
-    origin = below(sources.content, relative)
-    if not os.path.isdir(origin):
-        raise PublishError("no folder %s" % origin)
-    staged = {}
-    for folder, _, files in os.walk(origin):
-        for name in files:
-            path = os.path.join(folder, name)
-            inner = os.path.relpath(path, origin).replace(os.sep, "/")
-            target = below(staging, inner)
-            os.makedirs(os.path.dirname(target), exist_ok=True)
-            shutil.copyfile(path, target)
-            staged[inner] = os.path.getsize(target)
-    return staged
+class Plan:
+    """What one served file is made of, checked before anything is packed."""
 
-
-def make_package(recipe, sources, tool, target):
-    level = recipe.get("level", 5)
-    if not isinstance(level, int) or not 0 <= level <= 9:
-        raise PublishError("level must be 0 to 9: %r" % (level,))
-    with tempfile.TemporaryDirectory(prefix="nivora-publish-") as staging:
+    def __init__(self, relative, recipe, sources):
+        self.relative, self.level = relative, recipe.get("level", DEFAULT_LEVEL)
+        self.package = "archive" in recipe or "folder" in recipe
+        self.empty_folders = []
         if "archive" in recipe:
-            staged = stage_chosen_files(recipe["archive"], sources, staging)
+            self.entries = [(checked_relative(inner), sources.path(source))
+                            for inner, source in sorted(recipe["archive"].items())]
+        elif "folder" in recipe:
+            self.entries, self.empty_folders = sources.folder_files(recipe["folder"])
+            if not self.entries:
+                raise PublishError("files %r: content:%s holds no file" % (relative, recipe["folder"]))
         else:
-            staged = stage_whole_folder(recipe["folder"], sources, staging)
-        return sevenzip.pack_folder(tool, staging, target, level, staged)
+            copied = recipe["copy"]
+            source = copied if copied.partition(":")[0] in ("content", "program") else "content:" + copied
+            self.entries = [(None, sources.path(source))]
 
 
-def make_file(recipe, sources, tool, target):
-    """Builds one served file; returns its unpacked size for packages, else None."""
-    os.makedirs(os.path.dirname(target), exist_ok=True)
-    if "archive" in recipe or "folder" in recipe:
-        return make_package(recipe, sources, tool, target)
-    if "copy" in recipe:
-        shutil.copyfile(sources.path("content:" + recipe["copy"]), target)
-        return None
-    raise PublishError("file without archive, folder or copy: %r" % (recipe,))
-
-
-def refuse_shared_names(files):
-    """A signature names its file by the last path segment only, so two served files under one
-    name could stand in for each other (and an offline package could hold only one of them)."""
-    seen = {}
-    for relative in sorted(files):
-        name = checked_relative(relative).rsplit("/", 1)[-1]
-        if name in seen:
-            raise PublishError("two served files named %s: %s and %s" % (name, seen[name], relative))
-        seen[name] = relative
-
-
-def build_all(files, sources, tool, folder):
-    """Builds every file below folder; returns {path below the base URL: unpacked size or None}."""
-    refuse_shared_names(files)
-    unpacked = {}
+def plan_all(files, sources):
+    """{served path: Plan}: every source checked, every fault reported at once."""
+    plans, faults = {}, []
     for relative, recipe in sorted(files.items()):
-        unpacked[relative] = make_file(recipe, sources, tool, below(folder, relative))
+        try:
+            plans[relative] = Plan(relative, recipe, sources)
+        except PublishError as error:
+            faults.append("files %r: %s" % (relative, error))
+    if faults:
+        raise PublishError("the content has %d fault(s):\n  %s" % (len(faults), "\n  ".join(faults)))
+    return plans
+
+
+def copy_fixed(source, target):
+    """A copy whose mode does not depend on the umask."""
+    shutil.copyfile(source, target)
+    os.chmod(target, FILE_MODE)
+
+
+def make_folders(path, top):
+    folder = os.path.dirname(path)
+    os.makedirs(folder, exist_ok=True)
+    while folder != top and folder.startswith(top):
+        os.chmod(folder, FOLDER_MODE)
+        folder = os.path.dirname(folder)
+
+
+def make_package(plan, tool, target):
+    with tempfile.TemporaryDirectory(prefix="nivora-publish-") as staging:
+        staged = {}
+        for inner, source in plan.entries:
+            staged_path = below(staging, inner)
+            make_folders(staged_path, staging)
+            copy_fixed(source, staged_path)
+            staged[inner] = os.path.getsize(staged_path)
+        return sevenzip.pack_folder(tool, staging, target, plan.level, staged)
+
+
+def build_all(plans, tool, folder):
+    """Builds every file below folder; returns {path below the base URL: unpacked size or None}."""
+    unpacked = {}
+    for relative, plan in sorted(plans.items()):
+        target = below(folder, relative)
+        make_folders(target, folder)
+        for empty in plan.empty_folders:
+            print("publish.py: %s: empty folder content:%s dropped" % (relative, empty), file=sys.stderr)
+        if plan.package:
+            unpacked[relative] = make_package(plan, tool, target)
+            os.chmod(target, FILE_MODE)
+        else:
+            copy_fixed(plan.entries[0][1], target)
+            unpacked[relative] = None
     return unpacked
-
-
-def fresh_folder(folder):
-    """The product folder, emptied: nothing of an earlier release stays served or signed."""
-    if os.path.isdir(folder):
-        shutil.rmtree(folder)
-    os.makedirs(folder)
 
 
 def every_file(folder):
@@ -129,3 +191,12 @@ def every_file(folder):
         subfolders.sort()
         found += [os.path.join(parent, name) for name in sorted(files)]
     return found
+
+
+def fix_modes(folder):
+    """Served files readable by the web server whatever the umask: 0644, folders 0755."""
+    for parent, subfolders, files in os.walk(folder):
+        for name in subfolders:
+            os.chmod(os.path.join(parent, name), FOLDER_MODE)
+        for name in files:
+            os.chmod(os.path.join(parent, name), FILE_MODE)

@@ -2,11 +2,14 @@
 
 import os
 import subprocess
+import sys
 
 from errors import PublishError
 
 # Fixed time stamp of packed files, so that equal inputs give equal packages.
 PACKED_FILE_TIME = 1704067200  # 2024-01-01 00:00:00 UTC
+# Above this many staged bytes 7zz shows its percentage while it packs.
+PROGRESS_FROM_BYTES = 32 << 20
 
 
 def fix_times(staging):
@@ -43,8 +46,12 @@ def pack_folder(sevenzip, staging, target, level, expected):
     top_level = sorted(os.listdir(staging))
     if not top_level:
         raise PublishError("nothing to pack into %s" % target)
-    subprocess.run([sevenzip, "a", "-t7z", "-mx=%d" % level, "-bd", "-bso0", "-bsp0",
-                    os.path.abspath(target), "--"] + top_level, cwd=staging, check=True)
+    size = sum(expected.values())
+    print("publish.py: packing %s: %d file(s), %d bytes" % (os.path.basename(target), len(expected), size),
+          file=sys.stderr)
+    progress = ["-bsp2"] if size >= PROGRESS_FROM_BYTES else ["-bd", "-bsp0"]
+    subprocess.run([sevenzip, "a", "-t7z", "-mx=%d" % level, "-bso0"] + progress
+                   + [os.path.abspath(target), "--"] + top_level, cwd=staging, check=True)
     listed = listed_files(sevenzip, target)
     if listed != expected:
         raise PublishError("%s does not list what was packed: %r" % (target, listed))

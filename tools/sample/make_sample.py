@@ -3,8 +3,9 @@
 
 The sample's description (samples/product/product.json) may also name pictures that are
 generated rather than stored: {"icon": "#RRGGBB"} (a 60 x 60 component icon) and the source
-"wallpaper:<W>x<H>" inside a package. This script draws them beside the content files,
-rewrites the description to plain "copy" and "content:" recipes, and hands both to
+"wallpaper:<W>x<H>" inside a package. This script draws them into a scratch folder,
+rewrites the description to plain recipes that name each picture as a file given on the
+command line ("program:<name>", beside the built programs), and hands both to
 tools/publish/publish.py, which builds the packages and the manifest "widgets_config.nivo"
 for the given base URL and signs every file with the sample's TEST key
 (samples/test-key/). The files land in <www>/<path of the base URL>, so serving <www> at the
@@ -32,7 +33,6 @@ SAMPLE_SOURCES = os.path.join(REPOSITORY, "samples", "product")
 TEST_KEY = os.path.join(REPOSITORY, "samples", "test-key", "TEST-ONLY-nivora-sample")
 PUBLISH = os.path.join(REPOSITORY, "tools", "publish", "publish.py")
 BUILT_PROGRAMS = ("Portal.exe", "Refresher.exe")
-GENERATED = ".generated"  # the pictures' folder inside the staged content
 
 
 class SampleError(Exception):
@@ -63,14 +63,14 @@ def wallpaper_source(source, pictures_folder):
     name = "wallpaper-%sx%s.png" % match.groups()
     with open(os.path.join(pictures_folder, name), "wb") as f:
         f.write(pictures.wallpaper_png(int(match.group(1)), int(match.group(2))))
-    return "content:%s/%s" % (GENERATED, name)
+    return "program:" + name
 
 
 def icon_recipe(recipe, relative, pictures_folder):
     name = relative.replace("/", "__")
     with open(os.path.join(pictures_folder, name), "wb") as f:
         f.write(pictures.icon_png(recipe["icon"]))
-    return {"copy": "%s/%s" % (GENERATED, name)}
+    return {"copy": "program:" + name}
 
 
 def resolved_files(files, pictures_folder):
@@ -100,30 +100,25 @@ def program_options(args):
     return [option for entry in options for option in ("--program", entry)]
 
 
-def linked_content(original, staged):
-    """The content folder plus a folder for the pictures, its entries linked, not copied
-    (a benchmark's content runs to gigabytes)."""
-    os.makedirs(os.path.join(staged, GENERATED))
-    for name in os.listdir(original):
-        if name == GENERATED:
-            raise SampleError("the content folder must not hold %s" % GENERATED)
-        os.symlink(os.path.abspath(os.path.join(original, name)), os.path.join(staged, name))
-    return staged
+def picture_options(pictures_folder):
+    return [option for name in sorted(os.listdir(pictures_folder))
+            for option in ("--program", "%s=%s" % (name, os.path.join(pictures_folder, name)))]
 
 
 def generate(args, staging):
     with open(args.description, encoding="utf-8") as f:
         description = json.load(f)
-    content = linked_content(args.content, os.path.join(staging, "content"))
-    description["files"] = resolved_files(description["files"], os.path.join(content, GENERATED))
+    pictures_folder = os.path.join(staging, "pictures")
+    os.makedirs(pictures_folder)
+    description["files"] = resolved_files(description["files"], pictures_folder)
     staged_description = os.path.join(staging, "product.json")
     with open(staged_description, "w", encoding="utf-8") as f:
         json.dump(description, f, ensure_ascii=False)
-    command = [sys.executable, PUBLISH, "--description", staged_description, "--content", content,
+    command = [sys.executable, PUBLISH, "--description", staged_description, "--content", args.content,
                "--base-url", args.base_url, "--www", args.www,
                "--sevenzip", args.sevenzip, "--minisign", args.minisign,
                "--secret-key", TEST_KEY + ".key", "--public-key", TEST_KEY + ".pub", "--allow-test-key"]
-    return subprocess.run(command + program_options(args)).returncode
+    return subprocess.run(command + program_options(args) + picture_options(pictures_folder)).returncode
 
 
 def main(argv):
