@@ -209,15 +209,20 @@ TEST(FirstFrame, AnimationsWaitForTheFrameDrawnAtCreation) {
   }
 }
 
+// Presses the caption "cap" of the host standing at (x, y), drags it by (30, 20) and lets go.
+void DragCaption(SOUI::SHostWnd& host, int x, int y) {
+  POINT c = kittest::CentreOf(host.FindChildByName(L"cap"));
+  ASSERT_TRUE(SetCursorPos(x + c.x, y + c.y));
+  SendMessageW(host.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+  ASSERT_TRUE(SetCursorPos(x + c.x + 30, y + c.y + 20));
+  SendMessageW(host.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(c.x + 30, c.y + 20));
+  SendMessageW(host.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(c.x + 30, c.y + 20));
+}
+
 TEST_F(Rendered, DraggingTheCaptionMovesTheWindow) {
   host_.SetWindowPos(HWND_TOPMOST, 100, 100, 0, 0, SWP_NOSIZE);
   host_.ShowWindow(SW_SHOWNORMAL);
-  POINT c = kittest::CentreOf(host_.FindChildByName(L"cap"));
-  ASSERT_TRUE(SetCursorPos(100 + c.x, 100 + c.y));
-  SendMessageW(host_.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
-  ASSERT_TRUE(SetCursorPos(100 + c.x + 30, 100 + c.y + 20));
-  SendMessageW(host_.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(c.x + 30, c.y + 20));
-  SendMessageW(host_.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(c.x + 30, c.y + 20));
+  DragCaption(host_, 100, 100);
   EXPECT_EQ(host_.GetWindowRect().TopLeft(), SOUI::CPoint(130, 120));
   // Pressing elsewhere (on a picture-less spot of the root) does not drag.
   ASSERT_TRUE(SetCursorPos(130 + 195, 120 + 5));
@@ -240,14 +245,7 @@ TEST(PresentThread, AMoveDuringAnAnimationWaitsForNoUpdate) {
     ReleaseDC(nullptr, screen);
     return c;
   };
-  auto dragCaption = [](SOUI::SHostWnd& host) {
-    POINT grip = kittest::CentreOf(host.FindChildByName(L"cap"));
-    ASSERT_TRUE(SetCursorPos(100 + grip.x, 100 + grip.y));
-    SendMessageW(host.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grip.x, grip.y));
-    ASSERT_TRUE(SetCursorPos(100 + grip.x + 30, 100 + grip.y + 20));
-    SendMessageW(host.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(grip.x + 30, grip.y + 20));
-    SendMessageW(host.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(grip.x + 30, grip.y + 20));
-  };
+  auto dragCaption = [](SOUI::SHostWnd& host) { DragCaption(host, 100, 100); };
   auto moveWindow = [](SOUI::SHostWnd& host) { ASSERT_TRUE(MoveWindow(host.m_hWnd, 130, 120, 200, 150, TRUE)); };
   const struct {
     const char* how;
