@@ -235,9 +235,9 @@ TEST_F(Rendered, DraggingTheCaptionMovesTheWindow) {
 
 // A shown window is moved while its animation runs and the present thread is held in an update,
 // as a slow X server holds it: by the user dragging its caption, or by another window's code
-// (MoveWindow, place and size). The window's thread waits for nothing (the animation goes on),
-// the move is made once that update is done, and the window ends at the new place showing the
-// frame drawn last.
+// (MoveWindow, place and size). The window's thread waits for nothing (the animation goes on,
+// a frame asked for at once takes its turn), the move is made once that update is done, and the
+// window ends at the new place showing the frame drawn last.
 TEST(PresentThread, AMoveDuringAnAnimationWaitsForNoUpdate) {
   auto onScreen = [](int x, int y) {
     HDC screen = GetDC(nullptr);
@@ -275,7 +275,8 @@ TEST(PresentThread, AMoveDuringAnAnimationWaitsForNoUpdate) {
     const int heldFrame = anim->GetCurrentFrame();
 
     move.move(host);
-    EXPECT_FALSE(SOUI::SPresentThread::HoldRanOutForTest()) << "a handler waited for the present thread";
+    host.UpdateWindowNow();  // a frame asked for at once takes its turn too
+    EXPECT_FALSE(SOUI::SPresentThread::HoldRanOutForTest()) << "the window's thread waited for the present thread";
     EXPECT_TRUE(kittest::PumpUntil([&] { return anim->GetCurrentFrame() != heldFrame; }))
         << "the window's thread stood still";
     EXPECT_EQ(SOUI::SPresentThread::HeldForTest(), 1);
