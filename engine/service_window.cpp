@@ -44,8 +44,11 @@ void Append(std::vector<std::wstring>& to, const std::vector<std::wstring>& item
 
 }  // namespace
 
+// Message-only: every report's lParam is a record the procedure takes over and deletes, and
+// a top-level window would also receive any program's broadcast of these message numbers.
 void InstallService::CreateServiceWindow() {
-  serviceWindow = CreateMessageWindow(kServiceWindowClass, ServiceWndProc, this);
+  serviceWindow = CreateMessageWindow(kServiceWindowClass, ServiceWndProc, this,
+                                      MessageWindowKind::kMessageOnly);
 }
 
 LRESULT CALLBACK InstallService::ServiceWndProc(HWND window, UINT message, WPARAM wParam,

@@ -284,6 +284,7 @@ void SHostWnd::Render() {
   updatePending_ = false;
   ++KitWork().renders;
   if (translucent_) {
+    ApplyHeldPlace();
     if (DrawFrame()) Present();
     return;
   }
@@ -298,12 +299,17 @@ void SHostWnd::RenderThenPresent() {
   }
   updatePending_ = false;
   ++KitWork().renders;
+  ApplyHeldPlace();
   if (DrawFrame()) PresentLater();
 }
 
 void SHostWnd::Present() {
   presentPending_ = false;
   if (!surface_ || !m_hWnd) return;
+  if (layered_.Busy()) {
+    presentPending_ = true;  // the present thread's message brings it
+    return;
+  }
   {
     SKitWorkTimer timer(KitWork().presentMs);
     layered_.Present(m_hWnd, surface_->GetPixelBits(), width_, height_);
@@ -327,9 +333,35 @@ void SHostWnd::PresentLater() {
 
 void SHostWnd::OnPresented(bool shown) {
   layered_.LaterDone(shown);
+  ApplyHeldPlace();  // before the next frame can make the thread busy again
   if (!shown) ScheduleUpdate();
   if (presentPending_) PresentLater();
   ApplyIconsOnceShown();
+}
+
+void SHostWnd::HoldPlaceWhilePresenting(WINDOWPOS& pos) {
+  if (!layered_.Busy()) return;
+  if (!(pos.flags & SWP_NOMOVE)) {
+    heldPlace_.moves = true;
+    heldPlace_.x = pos.x;
+    heldPlace_.y = pos.y;
+  }
+  if (!(pos.flags & SWP_NOSIZE)) {
+    heldPlace_.sizes = true;
+    heldPlace_.cx = pos.cx;
+    heldPlace_.cy = pos.cy;
+  }
+  pos.flags |= SWP_NOMOVE | SWP_NOSIZE;
+}
+
+void SHostWnd::ApplyHeldPlace() {
+  if (!(heldPlace_.moves || heldPlace_.sizes) || !m_hWnd || layered_.Busy()) return;
+  const HeldPlace place = heldPlace_;
+  heldPlace_ = HeldPlace();
+  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  if (!place.moves) flags |= SWP_NOMOVE;
+  if (!place.sizes) flags |= SWP_NOSIZE;
+  ::SetWindowPos(m_hWnd, nullptr, place.x, place.y, place.cx, place.cy, flags);
 }
 
 // Wine turns icons into window manager properties, tens of milliseconds at start-up: given
@@ -614,9 +646,7 @@ LRESULT SHostWnd::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (msg == WM_WINDOWPOSCHANGING && translucent_) {
-    // No update of the window's old place may run while it moves: under Wine one applies
-    // the place it read, and could undo the move.
-    layered_.WaitIdle();
+    HoldPlaceWhilePresenting(*reinterpret_cast<WINDOWPOS*>(lParam));
   }
   if (msg == WM_WINDOWPOSCHANGED && translucent_) {
     // Shown, hidden, moved or sized: the layered surface is presented whole again.
@@ -698,6 +728,7 @@ LRESULT SHostWnd::HandleKitMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool&
       hover_ = hit_ = capture_ = pressed_ = tipOwner_ = nullptr;
       updatePending_ = false;
       presentPending_ = false;
+      heldPlace_ = HeldPlace();
       OnFinalMessage();
       break;
     default:

@@ -139,8 +139,13 @@ class SHostWnd : public ISwndContainer {
   void RenderThenPresent();
   void Present();
   void PresentLater();
-  // The present thread's message: the next frame may go.
+  // The present thread's message: a held move is made, and the next frame may go.
   void OnPresented(bool shown);
+  // A move or resize that comes while the present thread shows a frame is taken out of the
+  // WINDOWPOS and made once the thread's message has come (ApplyHeldPlace): under Wine that
+  // update puts back the place it read, and this thread may not wait for it in a handler.
+  void HoldPlaceWhilePresenting(WINDOWPOS& pos);
+  void ApplyHeldPlace();
   // Draws what changed of the tree into the window's surface (kept while the size stays):
   // the bounding rectangle of everything invalidated since the last frame, all of it after a
   // layout. nullptr when there is nothing to draw.
@@ -212,6 +217,12 @@ class SHostWnd : public ISwndContainer {
   SAutoRefPtr<IRenderTarget> surface_;
   CRect dirty_;  // what the next frame draws again
   SLayeredSurface layered_;  // translucent windows
+  struct HeldPlace {
+    bool moves = false;
+    bool sizes = false;
+    int x = 0, y = 0, cx = 0, cy = 0;
+  };
+  HeldPlace heldPlace_;  // see HoldPlaceWhilePresenting
   SOffscreenImage frame_;    // opaque windows: what WM_PAINT copies
 };
 

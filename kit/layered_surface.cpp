@@ -6,10 +6,13 @@
 
 namespace SOUI {
 
-SLayeredSurface::~SLayeredSurface() { Release(); }
+SLayeredSurface::~SLayeredSurface() {
+  presenter_.Stop();  // its update in hand reads the DIB
+  Release();
+}
 
+// Only while the present thread is not Busy.
 void SLayeredSurface::Release() {
-  presenter_.WaitIdle();
   if (dc_ && previous_) SelectObject(dc_, previous_);
   if (dib_) DeleteObject(dib_);
   if (dc_) DeleteDC(dc_);
@@ -21,8 +24,8 @@ void SLayeredSurface::Release() {
   shownOnce_ = false;
 }
 
+// Only while the present thread is not Busy.
 bool SLayeredSurface::Prepare(int width, int height) {
-  presenter_.WaitIdle();
   if (dib_ && width == width_ && height == height_) return true;
   Release();
   ScreenDc screen;
@@ -79,6 +82,7 @@ bool SLayeredSurface::NeedsWholeUpdate(const RECT& windowRect, bool visible) con
 }
 
 bool SLayeredSurface::Present(HWND hwnd, const uint32_t* pixels, int width, int height) {
+  if (presenter_.Busy()) return false;
   if (!hwnd || !pixels || width <= 0 || height <= 0 || !Prepare(width, height)) return false;
   RECT wr{};
   ::GetWindowRect(hwnd, &wr);

@@ -23,8 +23,9 @@ class SLayeredSurface {
   SLayeredSurface& operator=(const SLayeredSurface&) = delete;
 
   // Shows the picture (premultiplied 0xAARRGGBB, rows top-down) on the layered window;
-  // false when it could not. All of it goes again after the window was moved, shown or
-  // hidden: Wine may give the window a new, empty surface then.
+  // false when it could not, or while the present thread is Busy (the DIB is its own then:
+  // present again once its message came). All of it goes again after the window was moved,
+  // shown or hidden: Wine may give the window a new, empty surface then.
   bool Present(HWND hwnd, const uint32_t* pixels, int width, int height);
 
   enum class Outcome { kShown, kHanded, kBusy, kFailed };
@@ -35,9 +36,9 @@ class SLayeredSurface {
   Outcome PresentLater(HWND hwnd, const uint32_t* pixels, int width, int height, UINT doneMessage);
   // The present thread's message arrived: after a failure the next frame goes whole.
   void LaterDone(bool shown);
-  // Returns once the present thread is not using the DIB; before a move or resize of the
-  // window, so that no update of the old place runs while it changes.
-  void WaitIdle() { presenter_.WaitIdle(); }
+  // Whether the present thread still shows a frame: nothing may move or resize the window
+  // then (under Wine its update puts back the place it read), and no frame may be taken.
+  bool Busy() const { return presenter_.Busy(); }
 
   // What the last Present changed, in window coordinates (empty: nothing changed), and how
   // many times the DIB was made.

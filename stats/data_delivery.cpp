@@ -21,7 +21,9 @@ DataDelivery& DataDelivery::Instance() {
 
 bool DataDelivery::Start() {
   if (window_) return true;
-  window_ = CreateMessageWindow(kWindowClass, WindowProcedure, this);
+  // A top-level window, never shown: a peer finds the running installer by its class.
+  window_ = CreateMessageWindow(kWindowClass, WindowProcedure, this,
+                                MessageWindowKind::kHiddenTopLevel);
   // Without a window readiness could never be announced: reports stay queued.
   if (!window_) return true;
   workerThreadId_ = StartDeliveryWorker(window_.Get());
@@ -60,6 +62,8 @@ bool DataDelivery::Stop() {
 LRESULT CALLBACK DataDelivery::WindowProcedure(HWND window, UINT message, WPARAM wParam,
                                                LPARAM lParam) {
   auto* delivery = MessageWindowOwner<DataDelivery>(window);
+  // A top-level window also hears other programs' broadcasts: a stray readiness only makes
+  // Flush try early, and a record the worker cannot take yet stays queued.
   if (message == WM_DELIVERY_READY && delivery != nullptr) {
     delivery->ready_ = true;
     delivery->Flush();

@@ -26,9 +26,9 @@ class DataDelivery {
   DataDelivery(const DataDelivery&) = delete;
   DataDelivery& operator=(const DataDelivery&) = delete;
 
-  // Creates the hidden window "DataDeliveryMsgWndClass" on this thread and starts the
-  // worker. Reports queue up until the worker's readiness reaches the window through
-  // this thread's message loop. A second call does nothing. Always true.
+  // Creates the hidden top-level window "DataDeliveryMsgWndClass" on this thread and
+  // starts the worker. Reports queue up until the worker's readiness reaches the window
+  // through this thread's message loop. A second call does nothing. Always true.
   bool Start();
   // Queues the report body for the install-report address fixed at build time
   // (NIVORA_STATS_URL).

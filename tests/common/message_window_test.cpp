@@ -1,5 +1,5 @@
-// Hidden message windows: message-only, on the calling thread, their owner reachable from
-// the procedure, and gone with their holder.
+// Hidden message windows: of either kind, on the calling thread, their owner reachable from
+// the procedure, and gone with their holder. Only the top-level kind is found by a peer.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 #include "common/message_window.h"
 
 namespace {
+
+using nivora::MessageWindowKind;
 
 const wchar_t kClass[] = L"NivoraTestMsgWndClass";
 const UINT kPing = WM_APP + 1;
@@ -23,26 +25,48 @@ LRESULT CALLBACK CountPings(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-TEST(MessageWindowTest, IsAMessageOnlyWindowOfThisThreadThatReachesItsOwner) {
+class MessageWindowTest : public ::testing::TestWithParam<MessageWindowKind> {
+ protected:
+  nivora::UniqueWindow Create(Owner* owner) {
+    return nivora::CreateMessageWindow(kClass, CountPings, owner, GetParam());
+  }
+  bool TopLevel() const { return GetParam() == MessageWindowKind::kHiddenTopLevel; }
+};
+
+TEST_P(MessageWindowTest, IsAHiddenWindowOfThisThreadThatReachesItsOwner) {
   Owner owner;
-  nivora::UniqueWindow window = nivora::CreateMessageWindow(kClass, CountPings, &owner);
+  nivora::UniqueWindow window = Create(&owner);
   ASSERT_TRUE(window);
   wchar_t className[64] = {};
   GetClassNameW(window.Get(), className, 64);
   EXPECT_STREQ(className, kClass);
   EXPECT_EQ(GetWindowThreadProcessId(window.Get(), nullptr), GetCurrentThreadId());
   EXPECT_FALSE(IsWindowVisible(window.Get()));
-  EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, kClass, nullptr), window.Get()) << "message-only";
 
   SendMessageW(window.Get(), kPing, 0, 0);
   EXPECT_EQ(owner.pings, 1);
 }
 
-TEST(MessageWindowTest, ASecondWindowOfTheClassHasItsOwnOwner) {
+// What another program sees. Windows' FindWindowW looks among the desktop's children only;
+// Wine's also finds message-only windows, so the parent is what tells the kinds apart.
+TEST_P(MessageWindowTest, OnlyTheTopLevelKindIsAChildOfTheDesktop) {
+  Owner owner;
+  nivora::UniqueWindow window = Create(&owner);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(GetAncestor(window.Get(), GA_PARENT) == GetDesktopWindow(), TopLevel());
+  EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, kClass, nullptr),
+            TopLevel() ? nullptr : window.Get());
+  if (!TopLevel()) return;
+  EXPECT_EQ(FindWindowW(kClass, nullptr), window.Get());
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(window.Get(), GWL_STYLE)) & WS_OVERLAPPEDWINDOW,
+            static_cast<DWORD>(WS_OVERLAPPEDWINDOW));
+}
+
+TEST_P(MessageWindowTest, ASecondWindowOfTheClassHasItsOwnOwner) {
   Owner first;
   Owner second;
-  nivora::UniqueWindow one = nivora::CreateMessageWindow(kClass, CountPings, &first);
-  nivora::UniqueWindow two = nivora::CreateMessageWindow(kClass, CountPings, &second);
+  nivora::UniqueWindow one = Create(&first);
+  nivora::UniqueWindow two = Create(&second);
   ASSERT_TRUE(one);
   ASSERT_TRUE(two);
   EXPECT_NE(one.Get(), two.Get());
@@ -52,16 +76,24 @@ TEST(MessageWindowTest, ASecondWindowOfTheClassHasItsOwnOwner) {
 }
 
 // The owner is let go first: an owner that is itself being destroyed hears nothing more.
-TEST(MessageWindowTest, TheHolderDestroysTheWindowWithoutReachingTheOwner) {
+TEST_P(MessageWindowTest, TheHolderDestroysTheWindowWithoutReachingTheOwner) {
   Owner owner;
   HWND handle = nullptr;
   {
-    nivora::UniqueWindow window = nivora::CreateMessageWindow(kClass, CountPings, &owner);
+    nivora::UniqueWindow window = Create(&owner);
     handle = window.Get();
     ASSERT_TRUE(IsWindow(handle));
   }
   EXPECT_FALSE(IsWindow(handle));
   EXPECT_EQ(owner.destroys, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MessageWindowTest,
+                         ::testing::Values(MessageWindowKind::kMessageOnly,
+                                           MessageWindowKind::kHiddenTopLevel),
+                         [](const ::testing::TestParamInfo<MessageWindowKind>& info) {
+                           return info.param == MessageWindowKind::kMessageOnly ? "MessageOnly"
+                                                                                : "HiddenTopLevel";
+                         });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/layered_surface.h"
+#include "kit/present_thread.h"
 #include "kit/tab_ctrl.h"
 #include "kit_test_env.h"
 
@@ -208,15 +209,20 @@ TEST(FirstFrame, AnimationsWaitForTheFrameDrawnAtCreation) {
   }
 }
 
+// Presses the caption "cap" of the host standing at (x, y), drags it by (30, 20) and lets go.
+void DragCaption(SOUI::SHostWnd& host, int x, int y) {
+  POINT c = kittest::CentreOf(host.FindChildByName(L"cap"));
+  ASSERT_TRUE(SetCursorPos(x + c.x, y + c.y));
+  SendMessageW(host.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+  ASSERT_TRUE(SetCursorPos(x + c.x + 30, y + c.y + 20));
+  SendMessageW(host.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(c.x + 30, c.y + 20));
+  SendMessageW(host.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(c.x + 30, c.y + 20));
+}
+
 TEST_F(Rendered, DraggingTheCaptionMovesTheWindow) {
   host_.SetWindowPos(HWND_TOPMOST, 100, 100, 0, 0, SWP_NOSIZE);
   host_.ShowWindow(SW_SHOWNORMAL);
-  POINT c = kittest::CentreOf(host_.FindChildByName(L"cap"));
-  ASSERT_TRUE(SetCursorPos(100 + c.x, 100 + c.y));
-  SendMessageW(host_.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
-  ASSERT_TRUE(SetCursorPos(100 + c.x + 30, 100 + c.y + 20));
-  SendMessageW(host_.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(c.x + 30, c.y + 20));
-  SendMessageW(host_.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(c.x + 30, c.y + 20));
+  DragCaption(host_, 100, 100);
   EXPECT_EQ(host_.GetWindowRect().TopLeft(), SOUI::CPoint(130, 120));
   // Pressing elsewhere (on a picture-less spot of the root) does not drag.
   ASSERT_TRUE(SetCursorPos(130 + 195, 120 + 5));
@@ -225,6 +231,66 @@ TEST_F(Rendered, DraggingTheCaptionMovesTheWindow) {
   SendMessageW(host_.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(150, 50));
   SendMessageW(host_.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(150, 50));
   EXPECT_EQ(host_.GetWindowRect().TopLeft(), SOUI::CPoint(130, 120));
+}
+
+// A shown window is moved while its animation runs and the present thread is held in an update,
+// as a slow X server holds it: by the user dragging its caption, or by another window's code
+// (MoveWindow, place and size). The window's thread waits for nothing (the animation goes on,
+// a frame asked for at once takes its turn), the move is made once that update is done, and the
+// window ends at the new place showing the frame drawn last.
+TEST(PresentThread, AMoveDuringAnAnimationWaitsForNoUpdate) {
+  auto onScreen = [](int x, int y) {
+    HDC screen = GetDC(nullptr);
+    COLORREF c = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return c;
+  };
+  auto dragCaption = [](SOUI::SHostWnd& host) { DragCaption(host, 100, 100); };
+  auto moveWindow = [](SOUI::SHostWnd& host) { ASSERT_TRUE(MoveWindow(host.m_hWnd, 130, 120, 200, 150, TRUE)); };
+  const struct {
+    const char* how;
+    std::function<void(SOUI::SHostWnd&)> move;
+  } moves[] = {{"caption dragged", dragCaption}, {"MoveWindow", moveWindow}};
+
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.how);
+    SOUI::SHostWnd host{L"LAYOUT:layout_main"};
+    ASSERT_NE(host.Create(nullptr), nullptr);
+    auto* anim = host.FindChildByName2<SOUI::SAnimateImgWnd>(L"anim");
+    ASSERT_NE(anim, nullptr);
+    const CRect frameSpot = anim->GetWindowRect();
+    // At the window's place: the opaque button and the animation's frame.
+    auto shows = [&](SOUI::CPoint at, int frame) {
+      return onScreen(at.x + 12, at.y + 12) == RGB(128, 128, 128) &&
+             onScreen(at.x + frameSpot.left + 5, at.y + frameSpot.top + 5) == RGB(50 * frame, 100, 100);
+    };
+    host.SetWindowPos(HWND_TOPMOST, 100, 100, 0, 0, SWP_NOSIZE);
+    host.ShowWindow(SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(kittest::PumpUntil([&] { return shows(SOUI::CPoint(100, 100), 0); })) << "first frame";
+
+    SOUI::SPresentThread::HoldUpdatesForTest(testenv::kPumpPatienceMs);
+    anim->Start();
+    ASSERT_TRUE(kittest::PumpUntil([] { return SOUI::SPresentThread::HeldForTest() == 1; }))
+        << "no animation frame went to the present thread";
+    const int heldFrame = anim->GetCurrentFrame();
+
+    move.move(host);
+    host.UpdateWindowNow();  // a frame asked for at once takes its turn too
+    EXPECT_FALSE(SOUI::SPresentThread::HoldRanOutForTest()) << "the window's thread waited for the present thread";
+    EXPECT_TRUE(kittest::PumpUntil([&] { return anim->GetCurrentFrame() != heldFrame; }))
+        << "the window's thread stood still";
+    EXPECT_EQ(SOUI::SPresentThread::HeldForTest(), 1);
+    EXPECT_EQ(host.GetWindowRect().TopLeft(), SOUI::CPoint(100, 100)) << "moved while its old place was updated";
+
+    anim->Stop();
+    const int lastFrame = anim->GetCurrentFrame();
+    SOUI::SPresentThread::HoldUpdatesForTest(0);
+    EXPECT_TRUE(kittest::PumpUntil([&] { return host.GetWindowRect() == CRect(130, 120, 330, 270); }));
+    EXPECT_TRUE(kittest::PumpUntil([&] { return shows(SOUI::CPoint(130, 120), lastFrame); }))
+        << "frame " << lastFrame << " at the new place";
+    EXPECT_FALSE(SOUI::SPresentThread::HoldRanOutForTest());
+    host.DestroyWindow();
+  }
 }
 
 // --- modal loop ---

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "build_settings.h"
@@ -81,6 +83,42 @@ TEST_F(DataDeliveryTest, StartMakesAHiddenWindowOnThisThreadAndOneWorker) {
   EXPECT_EQ(delivery_.Window(), window);
   EXPECT_EQ(delivery_.WorkerThreadId(), worker);
   EXPECT_TRUE(PumpUntil([&] { return delivery_.IsReady(); }));
+}
+
+// Every top-level window of the class, as a peer looking for a running installer sees them.
+std::vector<HWND> TopLevelWindowsOfClass(const wchar_t* className) {
+  std::vector<HWND> found;
+  for (HWND window = FindWindowExW(nullptr, nullptr, className, nullptr); window != nullptr;
+       window = FindWindowExW(nullptr, window, className, nullptr)) {
+    found.push_back(window);
+  }
+  return found;
+}
+
+bool Contains(const std::vector<HWND>& windows, HWND window) {
+  return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+// The look-up runs on a thread of its own, as another program's would: FindWindowW
+// searches the desktop's top-level windows, whoever asks. Wine's also finds message-only
+// windows, which Windows' does not: the window's parent shows that it is top-level.
+TEST_F(DataDeliveryTest, APeerFindsTheRunningDeliveryByItsWindowClass) {
+  ASSERT_TRUE(testserver::SetRules("{\"/found/*\": {\"stall\": 0}}"));
+  StartAndWaitUntilReady();
+  delivery_.Enqueue(Report(L"/found/1", "{}"));
+  ASSERT_EQ(WaitForPosts("/found/", 1).size(), 1u) << "the worker is in its POST";
+
+  std::vector<HWND> seen;
+  HWND first = nullptr;
+  std::thread peer([&] {
+    first = FindWindowW(L"DataDeliveryMsgWndClass", nullptr);
+    seen = TopLevelWindowsOfClass(L"DataDeliveryMsgWndClass");
+  });
+  peer.join();
+  EXPECT_NE(first, nullptr);
+  EXPECT_TRUE(Contains(seen, delivery_.Window()));
+  EXPECT_EQ(GetAncestor(delivery_.Window(), GA_PARENT), GetDesktopWindow());
+  EXPECT_FALSE(IsWindowVisible(delivery_.Window()));
 }
 
 TEST_F(DataDeliveryTest, ReportsQueuedBeforeReadinessGoFirst) {

@@ -114,7 +114,9 @@ TEST_F(FolderPickTest, PickedFoldersGetTheirLeafFolder) {
   EXPECT_EQ(answerer_->Unexpected(), 0);
 }
 
-TEST_F(FolderRowTest, InstallButtonNeedsTheTickAndAUsableFolder) {
+// The button needs both on purpose: were the last event alone to decide, choosing a usable
+// folder after clearing the tick would enable it and pass over the licence.
+TEST_F(FolderRowTest, AUsableFolderDoesNotEnableTheInstallButtonWithoutTheTickSoTheLicenceCannotBeBypassed) {
   ServeManifest(TestManifest());
   StartWizard();
   ASSERT_TRUE(WaitForModulePage());
