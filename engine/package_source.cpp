@@ -8,6 +8,12 @@
 #include "net/http_head.h"
 
 namespace nivora {
+namespace {
+
+// A component's picture is a small icon.
+constexpr size_t kPictureMaxBytes = 4 * 1024 * 1024;
+
+}  // namespace
 
 PackageSource::PackageSource(InstallMode mode, std::wstring unpackedFolder)
     : mode_(mode), unpackedFolder_(std::move(unpackedFolder)) {}
@@ -32,7 +38,7 @@ bool PackageSource::PackageSize(const std::wstring& location, int64_t& size) con
 Bytes PackageSource::Image(const std::wstring& location) const {
   if (IsLocal()) return ReadFileBytes(location);
   Bytes bytes;
-  HttpGetToMemory(location, &bytes).Perform();  // an image that fails is no reason to stop
+  HttpGetToMemory(location, &bytes, kPictureMaxBytes).Perform();  // an image that fails is no reason to stop
   if (check_ != nullptr && !check_->AcceptsBytes(location, bytes)) return Bytes();
   return bytes;
 }

@@ -36,8 +36,12 @@ void CancelDownload() { g_abortDownload.store(true); }
 
 HttpDownloadToFile::HttpDownloadToFile(IHttpDownloadToFileCalback* listener,
                                        const std::wstring& url, const std::wstring& filePath,
-                                       const std::wstring& name)
-    : listener_(listener), url_(url), filePath_(filePath), name_(name) {}
+                                       const std::wstring& name, int64_t wholeSize)
+    : listener_(listener),
+      url_(url),
+      filePath_(filePath),
+      name_(name),
+      maxBytes_(wholeSize >= 0 ? wholeSize : kUnknownSizeDownloadMaxBytes) {}
 
 int32_t HttpDownloadToFile::Perform() {
   UniqueCurl handle(curl_easy_init());
@@ -71,6 +75,11 @@ int32_t HttpDownloadToFile::Perform() {
            });
   if (resumeOffset_ > 0) {
     options.push_back({CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeOffset_)});
+  }
+  // Refuses a longer announced body before any byte (0 would mean no limit; the write
+  // hook stops a partial file that is already whole).
+  if (maxBytes_ > resumeOffset_) {
+    options.push_back({CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes_ - resumeOffset_)});
   }
   const CURLcode refused = ApplyCurlOptions(handle.Get(), options);
   if (refused != CURLE_OK) {
@@ -133,16 +142,18 @@ size_t HttpDownloadToFile::OnHeaderLine(char* data, size_t size, size_t count, v
 
 size_t HttpDownloadToFile::OnBodyChunk(char* data, size_t size, size_t count, void* self) {
   auto* download = static_cast<HttpDownloadToFile*>(self);
+  const size_t length = size * count;
+  // The error page goes to the error text, never into the partial file.
   if (download->httpError_) {
-    // The error page goes to the error text, never into the partial file.
-    try {
-      download->errorText_.append(data, size * count);
-    } catch (const std::exception&) {
-    }
-    return size * count;
+    return AppendErrorPage(download->errorText_, data, length) ? length : 0;
   }
-  // A short write (full disk) makes libcurl fail the transfer with CURLE_WRITE_ERROR.
-  return std::fwrite(data, size, count, download->file_.Get());
+  // A body past the announced size, like a short write (full disk), makes libcurl fail
+  // the transfer with CURLE_WRITE_ERROR.
+  const int64_t room = download->maxBytes_ - download->resumeOffset_ - download->written_;
+  if (room < 0 || length > static_cast<uint64_t>(room)) return 0;
+  const size_t written = std::fwrite(data, 1, length, download->file_.Get());
+  download->written_ += static_cast<int64_t>(written);
+  return written;
 }
 
 int HttpDownloadToFile::OnProgress(void* self, double total, double now, double, double) {

@@ -14,7 +14,7 @@
 
 #include "common/files.h"
 #include "common/text.h"
-#include "engine/publisher_check.h"
+#include "engine/plain_file_name.h"
 #include "engine/service_messages.h"
 #include "pipeline_fixture.h"
 #include "support/test_env.h"
@@ -163,7 +163,7 @@ class SignedReleaseTest : public PipelineTest {
     if (end.compare(0, prefix.size(), prefix) == 0) {
       const ModuleRecord failed = ModuleOf(Utf8ToWide(end.substr(prefix.size())));
       // A package kept for the retry can only be the publisher's own.
-      const std::wstring served = ServedFile("packages/" + SignedNameOfUrl(failed.downLoadUrl));
+      const std::wstring served = ServedFile("packages/" + WideToUtf8(PlainFileNameOf(failed.downLoadUrl)));
       if (Exists(failed.packageFile) &&
           ReadFileBytes(failed.packageFile) != ReadFileBytes(served)) {
         traces.push_back(WideToUtf8(failed.packageFile));
