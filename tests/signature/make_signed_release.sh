@@ -117,13 +117,13 @@ release() {
 release old 2.0.0 $((release_time - 86400))
 release rollback 2.0.0 $((release_time + 60))
 
-# (i) the 64-byte BLAKE2b-512 digest of Fadeout's package under its name, with the
-# package's prehashed signature relabelled as a legacy one (which covers the file itself).
-python3 - "$www/packages/fadeout.7z" "$attack/fadeout.digest" <<'PY'
+# (i) the 64-byte BLAKE2b-512 digest of Dock's extra file under its name, with the file's
+# prehashed signature relabelled as a legacy one (which covers the file itself).
+python3 - "$www/cfg/dock_config.json" "$attack/dock_config.digest" <<'PY'
 import hashlib, sys
 open(sys.argv[2], "wb").write(hashlib.blake2b(open(sys.argv[1], "rb").read()).digest())
 PY
-python3 - "$www/packages/fadeout.7z.minisig" "$attack/fadeout.digest.minisig" <<'PY'
+python3 - "$www/cfg/dock_config.json.minisig" "$attack/dock_config.digest.minisig" <<'PY'
 import base64, sys
 lines = open(sys.argv[1], "rb").read().split(b"\n")
 raw = bytearray(base64.b64decode(lines[1])); raw[0:2] = b"Ed"
