@@ -35,6 +35,7 @@ const char kReleaseBase[] = "http://install.nivora.invalid/install/";
 enum class Picture {
   Publishers,  // the publisher's picture
   None,        // no bytes at all
+  Other,       // someone else's bytes
 };
 
 struct AttackCase {
@@ -194,9 +195,8 @@ class SignedReleaseTest : public PipelineTest {
   }
 
   Picture DockPicture() const {
-    return ModuleOf(L"Dock").iconBytes.empty() ? Picture::None
-           : DockPictureIsThePublishers()      ? Picture::Publishers
-                                               : Picture::None;
+    if (ModuleOf(L"Dock").iconBytes.empty()) return Picture::None;
+    return DockPictureIsThePublishers() ? Picture::Publishers : Picture::Other;
   }
 
   bool DockPictureIsThePublishers() const {
