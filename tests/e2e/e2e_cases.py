@@ -138,7 +138,13 @@ class Run:
             checks.equal("uninstall entry %s" % name, entry.get(name), value)
         checks.true("uninstall entry InstallDate is the day of the install", entry.get("InstallDate") in self.dates,
                     "got %r, expected one of %s" % (entry.get("InstallDate"), self.dates))
-        checks.equal("uninstall entry has exactly the ten values", sorted(entry), sorted(list(expected) + ["InstallDate"]))
+        # The installer verifies signatures: the signing time of the manifest it installed from.
+        accepted = entry.get("AcceptedManifestTime")
+        checks.true("uninstall entry AcceptedManifestTime is a signing time",
+                    isinstance(accepted, bytes) and len(accepted) == 8 and int.from_bytes(accepted, "little") > 0,
+                    "got %r" % (accepted,))
+        checks.equal("uninstall entry has exactly the eleven values", sorted(entry),
+                     sorted(list(expected) + ["InstallDate", "AcceptedManifestTime"]))
         checks.true("no uninstall entry in the 64-bit view", self.world.registry(UNINSTALL_KEY, view=64) is None)
         product_key = self.world.registry(PRODUCT_KEY) or {}
         for name, value in (("installBiZhiDir", resource_dir), ("installDir", install_dir),
