@@ -85,7 +85,8 @@ void MigrateResourcesOnce(const InstallAttempt& attempt) {
 // the attempt (a cancelled download ends it without a message).
 bool FetchPackage(InstallAttempt& attempt, const ModuleRecord& module) {
   if (IsLocal(attempt) || FileSizeOf(module.packageFile) == module.downloadSize) return true;
-  HttpDownloadToFile download(&attempt, module.downLoadUrl, module.packageFile, module.appPath);
+  HttpDownloadToFile download(&attempt, module.downLoadUrl, module.packageFile, module.appPath,
+                              module.downloadSize);
   const int32_t result = download.Perform();
   if (result == kDownloadComplete) return true;
   if (result == kDownloadFailed) ReportDownloadFailure(attempt, module.appPath);

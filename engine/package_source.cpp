@@ -5,11 +5,13 @@
 #include "engine/local_package.h"
 #include "engine/publisher_check.h"
 #include "net/http_get_to_memory.h"
+#include "net/http_download_to_file.h"
 #include "net/http_head.h"
 
 namespace nivora {
 namespace {
 
+constexpr long kFirstErrorStatus = 400;
 // A component's picture is a small icon.
 constexpr size_t kPictureMaxBytes = 4 * 1024 * 1024;
 
@@ -31,7 +33,11 @@ bool PackageSource::PackageSize(const std::wstring& location, int64_t& size) con
     size = FileSizeOf(location);
     return true;
   }
-  size = HttpHead(location).GetContentLength();
+  HttpHead head(location);
+  size = head.GetContentLength();
+  // An error page's length is no package's: the download, capped at the announced
+  // size, would never get the package.
+  if (size > 0 && head.Status() >= kFirstErrorStatus) size = kUnknownDownloadSize;
   return size != 0;
 }
 

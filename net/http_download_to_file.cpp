@@ -76,12 +76,6 @@ int32_t HttpDownloadToFile::Perform() {
   if (resumeOffset_ > 0) {
     options.push_back({CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeOffset_)});
   }
-  // Refuses a longer announced body before any byte. Not when resuming: a server that
-  // answers with the whole file must end in the range error that restarts the download;
-  // the write hook holds the limit then.
-  if (resumeOffset_ == 0) {
-    options.push_back({CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes_)});
-  }
   const CURLcode refused = ApplyCurlOptions(handle.Get(), options);
   if (refused != CURLE_OK) {
     file_.Reset();
