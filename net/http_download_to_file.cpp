@@ -101,9 +101,10 @@ int32_t HttpDownloadToFile::Perform() {
   // the range starts past the file's end (416: the partial file is no beginning of
   // it). (Another error status to a range request also ends in CURLE_RANGE_ERROR; the
   // partial file is still good then.)
+  // So does a body longer than announced: it is not the file, nothing of it is kept.
   const bool rangeIgnored = code == CURLE_RANGE_ERROR && !httpError_;
   const bool rangeUnsatisfiable = resumeOffset_ > 0 && httpStatus_ == kRangeNotSatisfiable;
-  if (rangeIgnored || rangeUnsatisfiable) DeleteFileW(partialPath.c_str());
+  if (rangeIgnored || rangeUnsatisfiable || tooLong_) DeleteFileW(partialPath.c_str());
   errorText_.insert(0, TransferErrorPrefix(httpStatus_, code));
   return kDownloadFailed;
 }
@@ -145,7 +146,10 @@ size_t HttpDownloadToFile::OnBodyChunk(char* data, size_t size, size_t count, vo
   // A body past the announced size, like a short write (full disk), makes libcurl fail
   // the transfer with CURLE_WRITE_ERROR.
   const int64_t room = download->maxBytes_ - download->resumeOffset_ - download->written_;
-  if (room < 0 || length > static_cast<uint64_t>(room)) return 0;
+  if (room < 0 || length > static_cast<uint64_t>(room)) {
+    download->tooLong_ = true;
+    return 0;
+  }
   const size_t written = std::fwrite(data, 1, length, download->file_.Get());
   download->written_ += static_cast<int64_t>(written);
   return written;

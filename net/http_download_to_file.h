@@ -29,7 +29,8 @@ class HttpDownloadToFile {
   // listener is not owned and may be null; name is handed back with every report.
   // wholeSize is the size announced before the download (the manifest's or a HEAD's):
   // a longer file fails the download as a write error, its partial file no longer than
-  // that. kUnknownDownloadSize stops at kUnknownSizeDownloadMaxBytes.
+  // that, which is deleted then (nothing of such a body is the file's).
+  // kUnknownDownloadSize stops at kUnknownSizeDownloadMaxBytes.
   HttpDownloadToFile(IHttpDownloadToFileCalback* listener, const std::wstring& url,
                      const std::wstring& filePath, const std::wstring& name,
                      int64_t wholeSize = kUnknownDownloadSize);
@@ -58,6 +59,7 @@ class HttpDownloadToFile {
   int64_t resumeOffset_ = 0;
   int64_t maxBytes_;       // of the whole file, the partial file's part included
   int64_t written_ = 0;    // body bytes of this transfer in the partial file
+  bool tooLong_ = false;   // the body went past maxBytes_
   void* handle_ = nullptr;  // the libcurl easy handle, only during Perform
   UniqueFile file_;         // the partial file, only during Perform
   int32_t httpStatus_ = 0;

@@ -59,7 +59,7 @@ Behaviours (faults) are chosen per request path, from data, in two ways that com
   length        bytes     announce this Content-Length whatever the body holds
   body          text      serve this text instead of a file (any method)
   file          path      serve the file at this path (below DIR) in place of the one asked for
-  endless       -         chunked, and after the body zero bytes without end (at most
+  endless       -         a GET is chunked, and after the body zero bytes without end (at most
                           ENDLESS_LIMIT): when the client leaves, the body bytes sent go
                           as {"path": ..., "sent": N} to DIR/_sent.jsonl
 
@@ -283,7 +283,8 @@ class Handler(BaseHTTPRequestHandler):
 
     # -- sending ---------------------------------------------------------------------
     def transmit(self, response, behaviour):
-        chunked = bool(behaviour.get("chunked")) or bool(behaviour.get("endless"))
+        endless = bool(behaviour.get("endless")) and self.command != "HEAD"
+        chunked = bool(behaviour.get("chunked")) or endless
         self.send_response(response.status)
         for name, value in response.headers:
             self.send_header(name, value)
@@ -306,7 +307,7 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.flush()
         if self.command == "HEAD":
             return
-        if behaviour.get("endless"):
+        if endless:
             self.send_endless(response, behaviour)
             return
         self.send_body(response, behaviour, chunked)

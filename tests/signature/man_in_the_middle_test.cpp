@@ -112,9 +112,13 @@ const AttackCase kAttacks[] = {
      "download failed: Fadeout", Picture::Publishers},
     {"endless_extra_file", R"({"/install/cfg/dock_config.json": {"endless": 1}})",
      "download failed: Dock", Picture::Publishers},
+    // The HEAD announces the package's size; the GET goes on past it for ever.
+    {"endless_package", R"({"/install/packages/fadeout.7z": {"endless": 1}})",
+     "download failed: Fadeout", Picture::Publishers},
 };
 
-// Far below the 64 MiB any GET may read, far above the extra file's limit.
+// Far below the 64 MiB any GET may read and the 4 GiB of a download of unknown size, far
+// above the extra file's limit and the package's announced size.
 constexpr int64_t kReadAtMostOfAnEndlessBody = 32 * 1024 * 1024;
 
 // The body bytes the test server sent of each endless answer, as it records them.
@@ -229,9 +233,10 @@ class SignedReleaseTest : public PipelineTest {
     const std::string prefix = "download failed: ";
     if (end.compare(0, prefix.size(), prefix) == 0) {
       const ModuleRecord failed = ModuleOf(Utf8ToWide(end.substr(prefix.size())));
-      // A package kept for the retry can only be the publisher's own.
+      // A package kept for the retry can only be the publisher's own (a failed download
+      // leaves the empty name holder).
       const std::wstring served = ServedFile("packages/" + WideToUtf8(PlainFileNameOf(failed.downLoadUrl)));
-      if (Exists(failed.packageFile) &&
+      if (Exists(failed.packageFile) && FileSizeOf(failed.packageFile) > 0 &&
           ReadFileBytes(failed.packageFile) != ReadFileBytes(served)) {
         traces.push_back(WideToUtf8(failed.packageFile));
       }
