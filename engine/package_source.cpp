@@ -44,7 +44,8 @@ bool PackageSource::PackageSize(const std::wstring& location, int64_t& size) con
 Bytes PackageSource::Image(const std::wstring& location) const {
   if (IsLocal()) return ReadFileBytes(location);
   Bytes bytes;
-  HttpGetToMemory(location, &bytes, kPictureMaxBytes).Perform();  // an image that fails is no reason to stop
+  // An image that fails is no reason to stop.
+  HttpGetToMemory(location, &bytes, kPictureMaxBytes).Perform();
   if (check_ != nullptr && !check_->AcceptsBytes(location, bytes)) return Bytes();
   return bytes;
 }
