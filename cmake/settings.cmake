@@ -35,6 +35,14 @@ endif()
 string(REPLACE "\r" "" NIVORA_PUBLISHER_KEY_TEXT "${NIVORA_PUBLISHER_KEY}")
 string(REPLACE "\n" "\\n" NIVORA_PUBLISHER_KEY_TEXT "${NIVORA_PUBLISHER_KEY_TEXT}")
 
+# The oldest manifest signing time (Unix seconds) the installer accepts, so that even a
+# machine that never installed the product refuses releases older than this build.
+set(NIVORA_MIN_MANIFEST_TIME "0" CACHE STRING
+    "oldest accepted manifest signature timestamp, Unix seconds")
+if(NOT NIVORA_MIN_MANIFEST_TIME MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "NIVORA_MIN_MANIFEST_TIME must be whole Unix seconds, not '${NIVORA_MIN_MANIFEST_TIME}'")
+endif()
+
 # Generated header that carries the settings into the code.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)

@@ -70,6 +70,7 @@ std::unique_ptr<InstallAttempt> InstallService::MakeInstallAttempt() const {
   attempt->migrationSource = MigrationSource(*this);
   attempt->settingsFilePresent = settingsFilePresent;
   attempt->publisherKey = publisherKey;
+  attempt->manifestSignedAt = manifestSignedAt;
   InstallFacts& facts = attempt->facts;
   facts.installDir = installDir;
   facts.resourceDir = resourceDir;

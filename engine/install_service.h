@@ -132,7 +132,7 @@ class InstallService {
 
   static LRESULT CALLBACK ServiceWndProc(HWND window, UINT message, WPARAM wParam,
                                          LPARAM lParam);
-  void OnManifestText(LPARAM bytes);
+  void OnManifestText(LPARAM manifest);
   void OnManifestDone(WPARAM succeeded, LPARAM list);
   void OnMigrationProgress(LPARAM record);
   void OnDownloadReport(WPARAM progressing, LPARAM record);
@@ -144,6 +144,7 @@ class InstallService {
   std::wstring installDir;     // no trailing backslash; SetInstallDir
   std::wstring resourceDir;    // no trailing backslash; SetResourceDir
   Bytes rawManifest;           // bytes of the last manifest that parsed; service window
+  int64_t manifestSignedAt = 0;  // its signature's time (0: not checked); service window
   ModuleList modules;          // service window, SetModuleSelected, SetInstallDir
   bool autoStart = true;         // SetAutoStart
   InstallMode mode = InstallMode::Online;  // Init

@@ -20,6 +20,7 @@
 #include "engine/service_messages.h"
 #include "net/http_download_to_file.h"
 #include "net/http_get_to_memory.h"
+#include "system/accepted_manifest_time.h"
 #include "system/install_facts.h"
 #include "system/product_registration.h"
 #include "system/program_folder_removal.h"
@@ -32,6 +33,9 @@ namespace {
 // migrates again.
 std::atomic<bool> g_dataFolderPrepared{false};
 std::atomic<bool> g_resourcesMigrated{false};
+
+// An extra file is a component's configuration, a few kilobytes.
+constexpr size_t kExtraFileMaxBytes = 4 * 1024 * 1024;
 
 bool IsLocal(const InstallAttempt& attempt) { return attempt.mode == InstallMode::LocalPackage; }
 
@@ -81,7 +85,8 @@ void MigrateResourcesOnce(const InstallAttempt& attempt) {
 // the attempt (a cancelled download ends it without a message).
 bool FetchPackage(InstallAttempt& attempt, const ModuleRecord& module) {
   if (IsLocal(attempt) || FileSizeOf(module.packageFile) == module.downloadSize) return true;
-  HttpDownloadToFile download(&attempt, module.downLoadUrl, module.packageFile, module.appPath);
+  HttpDownloadToFile download(&attempt, module.downLoadUrl, module.packageFile, module.appPath,
+                              module.downloadSize);
   const int32_t result = download.Perform();
   if (result == kDownloadComplete) return true;
   if (result == kDownloadFailed) ReportDownloadFailure(attempt, module.appPath);
@@ -125,7 +130,7 @@ bool FetchExtraFile(const InstallAttempt& attempt, const PublisherCheck& check,
   Bytes bytes;
   if (IsLocal(attempt)) {
     bytes = ReadFileBytes(module.configUrl);  // a missing file gives an empty one
-  } else if (!HttpGetToMemory(module.configUrl, &bytes).Perform() ||
+  } else if (!HttpGetToMemory(module.configUrl, &bytes, kExtraFileMaxBytes).Perform() ||
              !check.AcceptsBytes(module.configUrl, bytes)) {
     ReportDownloadFailure(attempt, module.appPath);
     return false;
@@ -214,7 +219,7 @@ void RunAttempt(InstallAttempt& attempt) {
   CreateFolderTree(facts.resourceDir);
   CreateFolderTree(EnsureTrailingBackslash(dataFolder) + L"Data");
   MigrateResourcesOnce(attempt);
-  const PublisherCheck check(attempt.publisherKey);
+  const PublisherCheck check(attempt.publisherKey, attempt.manifestSignedAt);
   if (!RunDownloadPhase(attempt, check, attempt.modules, dataFolder)) return;
   // After every package is present and before any is unpacked, so that an install
   // folder equal to the earlier one is emptied first.
@@ -222,6 +227,7 @@ void RunAttempt(InstallAttempt& attempt) {
   CreateFolderTree(facts.installDir);
   if (!RunExtractionPhase(attempt, attempt.modules)) return;
   RegisterProduct(facts);
+  RecordAcceptedManifestTime(attempt.manifestSignedAt);  // no older release from now on
   PostMessageW(attempt.serviceWindow, WM_SVC_INSTALL_DONE, 0, 0);
 }
 

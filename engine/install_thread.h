@@ -29,6 +29,7 @@ struct InstallAttempt final : IHttpDownloadToFileCalback {
   bool settingsFilePresent = false;
   InstallFacts facts;            // install and resource folder, earlier installation
   std::string publisherKey;      // empty: downloads are not checked
+  int64_t manifestSignedAt = 0;  // no file signed before the manifest is accepted
 
   // Posts the report to the service window, so it never blocks the download.
   void OnDownloadProgress(int32_t percent, int64_t downloaded, int64_t total, int32_t tag,

@@ -2,6 +2,7 @@
 
 #include <json/reader.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "engine/publisher_check.h"
 #include "engine/service_messages.h"
 #include "net/http_get_to_memory.h"
+#include "system/accepted_manifest_time.h"
 
 namespace nivora {
 
@@ -20,10 +22,20 @@ const wchar_t kManifestFileName[] = L"widgets_config.nivo";
 
 namespace {
 
+// A manifest is a list of components, a few kilobytes.
+constexpr size_t kManifestMaxBytes = 4 * 1024 * 1024;
+
+// No manifest signed before the newest one this machine installed from, nor before the
+// installer's own floor, is taken: an older signed release never replaces a newer one.
+int64_t OldestAcceptedManifestTime() {
+  return std::max(BuiltInMinManifestTime(), ReadAcceptedManifestTime());
+}
+
 // Online, the manifest counts as fetched only with the publisher's signature: nothing
-// of it is parsed before.
-bool ReadManifestText(const ManifestRequest& request, const PublisherCheck& check,
-                      const std::wstring& tempFolder, Bytes& text) {
+// of it is parsed before. signedAt receives the signature's time.
+bool ReadManifestText(const ManifestRequest& request, const std::wstring& tempFolder,
+                      Bytes& text, int64_t& signedAt) {
+  signedAt = 0;
   if (request.mode == InstallMode::LocalPackage) {
     if (!UnpackLocalPackage(request.packageData, request.packageSize, tempFolder)) {
       return false;
@@ -33,7 +45,9 @@ bool ReadManifestText(const ManifestRequest& request, const PublisherCheck& chec
     return true;
   }
   const std::wstring url = request.manifestBaseUrl + kManifestFileName;
-  return HttpGetToMemory(url, &text).Perform() && check.AcceptsBytes(url, text);
+  const PublisherCheck check(request.publisherKey, OldestAcceptedManifestTime());
+  return HttpGetToMemory(url, &text, kManifestMaxBytes).Perform() &&
+         check.AcceptsBytes(url, text, &signedAt);
 }
 
 // The classic reader with its default features: comments allowed, any value as root.
@@ -51,15 +65,15 @@ bool ParseManifest(const Bytes& text, Json::Value& root) {
 bool FetchModuleList(const ManifestRequest& request, ModuleList& list) {
   // Exists in both modes; the local package mode unpacks into it.
   std::wstring tempFolder = MakeTempFolder(kLocalPackageFolderName);
-  const PublisherCheck check(request.publisherKey);
-  Bytes text;
-  if (!ReadManifestText(request, check, tempFolder, text)) return false;
+  auto manifest = std::make_unique<AcceptedManifest>();
+  if (!ReadManifestText(request, tempFolder, manifest->text, manifest->signedAt)) return false;
+  // Every other file of the release is signed with or after its manifest.
+  const PublisherCheck check(request.publisherKey, manifest->signedAt);
   try {
     Json::Value root;
-    if (!ParseManifest(text, root)) return false;
+    if (!ParseManifest(manifest->text, root)) return false;
     // Kept byte for byte by the service: the install thread writes it to the data folder.
-    PostRecord(request.serviceWindow, WM_SVC_MANIFEST_TEXT, 0,
-               std::make_unique<Bytes>(std::move(text)));
+    PostRecord(request.serviceWindow, WM_SVC_MANIFEST_TEXT, 0, std::move(manifest));
     PackageSource source(request.mode, tempFolder);
     source.VerifyWith(&check);
     return BuildModuleList(root, source, list);

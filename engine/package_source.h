@@ -23,8 +23,9 @@ class PackageSource {
   std::wstring Locate(const std::wstring& url) const;
   // As Locate, but an empty URL stays empty.
   std::wstring LocateGiven(const std::wstring& url) const;
-  // The package's size in bytes (-1 when the server announces none). False when the
-  // server announces 0, which fails the manifest; a missing local file gives 0.
+  // The package's size in bytes (-1 when the server announces none, or only an error
+  // page's). False when the server announces 0, which fails the manifest; a missing
+  // local file gives 0.
   bool PackageSize(const std::wstring& location, int64_t& size) const;
   // Online images must carry the publisher's signature (not owned; null: unchecked).
   void VerifyWith(const PublisherCheck* check) { check_ = check; }

@@ -30,8 +30,9 @@ bool IsDeviceName(const std::wstring& name) {
 }  // namespace
 
 std::wstring PlainFileNameOf(const std::wstring& address) {
-  const size_t separator = address.find_last_of(L"/\\");
-  std::wstring name = separator == std::wstring::npos ? address : address.substr(separator + 1);
+  const std::wstring path = address.substr(0, address.find_first_of(L"?#"));
+  const size_t separator = path.find_last_of(L"/\\");
+  std::wstring name = separator == std::wstring::npos ? path : path.substr(separator + 1);
   if (IsOnlyDotsAndBlanks(name) || name.find(L':') != std::wstring::npos || IsDeviceName(name)) {
     return std::wstring();
   }

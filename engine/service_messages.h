@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "common/files.h"
+
 namespace nivora {
 
 // wParam 1 with a heap ModuleList, or 0 with lParam 0 when the manifest failed.
@@ -23,7 +25,7 @@ constexpr UINT WM_SVC_DOWNLOAD_PROGRESS = WM_USER + 4;
 constexpr UINT WM_SVC_EXTRACT_PROGRESS = WM_USER + 5;
 // wParam 0, lParam 0.
 constexpr UINT WM_SVC_INSTALL_DONE = WM_USER + 6;
-// wParam 0, a heap Bytes: the text of a manifest that parsed, posted before the
+// wParam 0, a heap AcceptedManifest: the manifest that parsed, posted before the
 // WM_SVC_MANIFEST_DONE of the same request.
 constexpr UINT WM_SVC_MANIFEST_TEXT = WM_USER + 7;
 
@@ -47,6 +49,11 @@ struct MigrationProgress {
 };
 
 // One package's progress as the HTTP client reports it.
+struct AcceptedManifest {
+  Bytes text;            // its bytes, unchanged
+  int64_t signedAt = 0;  // its signature's time, Unix seconds; 0 when not checked
+};
+
 struct RawDownloadProgress {
   int percent = 0;          // not used
   int64_t downloaded = 0;   // bytes of this package, the resumed part included

@@ -68,9 +68,11 @@ LRESULT CALLBACK InstallService::ServiceWndProc(HWND window, UINT message, WPARA
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void InstallService::OnManifestText(LPARAM bytes) {
-  std::unique_ptr<Bytes> received = TakeRecord<Bytes>(bytes);
-  if (received) rawManifest = std::move(*received);
+void InstallService::OnManifestText(LPARAM manifest) {
+  std::unique_ptr<AcceptedManifest> received = TakeRecord<AcceptedManifest>(manifest);
+  if (!received) return;
+  rawManifest = std::move(received->text);
+  manifestSignedAt = received->signedAt;
 }
 
 void InstallService::OnManifestDone(WPARAM succeeded, LPARAM list) {

@@ -36,8 +36,12 @@ void CancelDownload() { g_abortDownload.store(true); }
 
 HttpDownloadToFile::HttpDownloadToFile(IHttpDownloadToFileCalback* listener,
                                        const std::wstring& url, const std::wstring& filePath,
-                                       const std::wstring& name)
-    : listener_(listener), url_(url), filePath_(filePath), name_(name) {}
+                                       const std::wstring& name, int64_t wholeSize)
+    : listener_(listener),
+      url_(url),
+      filePath_(filePath),
+      name_(name),
+      maxBytes_(wholeSize >= 0 ? wholeSize : kUnknownSizeDownloadMaxBytes) {}
 
 int32_t HttpDownloadToFile::Perform() {
   UniqueCurl handle(curl_easy_init());
@@ -97,9 +101,10 @@ int32_t HttpDownloadToFile::Perform() {
   // the range starts past the file's end (416: the partial file is no beginning of
   // it). (Another error status to a range request also ends in CURLE_RANGE_ERROR; the
   // partial file is still good then.)
+  // So does a body longer than announced: it is not the file, nothing of it is kept.
   const bool rangeIgnored = code == CURLE_RANGE_ERROR && !httpError_;
   const bool rangeUnsatisfiable = resumeOffset_ > 0 && httpStatus_ == kRangeNotSatisfiable;
-  if (rangeIgnored || rangeUnsatisfiable) DeleteFileW(partialPath.c_str());
+  if (rangeIgnored || rangeUnsatisfiable || tooLong_) DeleteFileW(partialPath.c_str());
   errorText_.insert(0, TransferErrorPrefix(httpStatus_, code));
   return kDownloadFailed;
 }
@@ -133,16 +138,21 @@ size_t HttpDownloadToFile::OnHeaderLine(char* data, size_t size, size_t count, v
 
 size_t HttpDownloadToFile::OnBodyChunk(char* data, size_t size, size_t count, void* self) {
   auto* download = static_cast<HttpDownloadToFile*>(self);
+  const size_t length = size * count;
+  // The error page goes to the error text, never into the partial file.
   if (download->httpError_) {
-    // The error page goes to the error text, never into the partial file.
-    try {
-      download->errorText_.append(data, size * count);
-    } catch (const std::exception&) {
-    }
-    return size * count;
+    return AppendErrorPage(download->errorText_, data, length) ? length : 0;
   }
-  // A short write (full disk) makes libcurl fail the transfer with CURLE_WRITE_ERROR.
-  return std::fwrite(data, size, count, download->file_.Get());
+  // A body past the announced size, like a short write (full disk), makes libcurl fail
+  // the transfer with CURLE_WRITE_ERROR.
+  const int64_t room = download->maxBytes_ - download->resumeOffset_ - download->written_;
+  if (room < 0 || length > static_cast<uint64_t>(room)) {
+    download->tooLong_ = true;
+    return 0;
+  }
+  const size_t written = std::fwrite(data, 1, length, download->file_.Get());
+  download->written_ += static_cast<int64_t>(written);
+  return written;
 }
 
 int HttpDownloadToFile::OnProgress(void* self, double total, double now, double, double) {

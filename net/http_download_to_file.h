@@ -16,14 +16,24 @@ constexpr int32_t kDownloadComplete = 0;   // the file is complete at filePath
 constexpr int32_t kDownloadFailed = 1;     // ErrorText says why
 constexpr int32_t kDownloadCancelled = 2;  // the abort flag was consumed
 
+// The whole size of a download whose size nobody announced beforehand.
+constexpr int64_t kUnknownDownloadSize = -1;
+// Where a download of unknown size stops, so that no server can fill the disk.
+constexpr int64_t kUnknownSizeDownloadMaxBytes = int64_t{4} * 1024 * 1024 * 1024;
+
 // One transfer: build on the stack, Perform once, destroy. The bytes go to
 // filePath + ".temp" first, which a failed or cancelled attempt leaves behind so
 // that the next attempt for the same filePath resumes from its length.
 class HttpDownloadToFile {
  public:
   // listener is not owned and may be null; name is handed back with every report.
+  // wholeSize is the size announced before the download (the manifest's or a HEAD's):
+  // a longer file fails the download as a write error, its partial file no longer than
+  // that, which is deleted then (nothing of such a body is the file's).
+  // kUnknownDownloadSize stops at kUnknownSizeDownloadMaxBytes.
   HttpDownloadToFile(IHttpDownloadToFileCalback* listener, const std::wstring& url,
-                     const std::wstring& filePath, const std::wstring& name);
+                     const std::wstring& filePath, const std::wstring& name,
+                     int64_t wholeSize = kUnknownDownloadSize);
   HttpDownloadToFile(const HttpDownloadToFile&) = delete;
   HttpDownloadToFile& operator=(const HttpDownloadToFile&) = delete;
 
@@ -47,6 +57,9 @@ class HttpDownloadToFile {
   std::wstring name_;
   std::string errorText_;
   int64_t resumeOffset_ = 0;
+  int64_t maxBytes_;       // of the whole file, the partial file's part included
+  int64_t written_ = 0;    // body bytes of this transfer in the partial file
+  bool tooLong_ = false;   // the body went past maxBytes_
   void* handle_ = nullptr;  // the libcurl easy handle, only during Perform
   UniqueFile file_;         // the partial file, only during Perform
   int32_t httpStatus_ = 0;

@@ -9,8 +9,9 @@
 
 namespace nivora {
 
-HttpGetToMemory::HttpGetToMemory(const std::wstring& url, std::vector<char>* body)
-    : url_(url), body_(body) {}
+HttpGetToMemory::HttpGetToMemory(const std::wstring& url, std::vector<char>* body,
+                                 size_t maxBytes)
+    : url_(url), body_(body), maxBytes_(maxBytes) {}
 
 bool HttpGetToMemory::Perform() {
   UniqueCurl handle(curl_easy_init());
@@ -26,6 +27,8 @@ bool HttpGetToMemory::Perform() {
                {CURLOPT_WRITEDATA, static_cast<const void*>(this)},
                {CURLOPT_HEADERFUNCTION, &HttpGetToMemory::OnHeaderLine},
                {CURLOPT_HEADERDATA, static_cast<const void*>(this)},
+               // Refuses an announced length above the limit before any byte.
+               {CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes_)},
            });
   const CURLcode refused = ApplyCurlOptions(handle.Get(), options);
   if (refused != CURLE_OK) {
@@ -50,11 +53,12 @@ size_t HttpGetToMemory::OnHeaderLine(char* data, size_t size, size_t count, void
   TakeResponseStatus(get->handle_, data, length, get->httpStatus_, get->httpError_);
   if (get->httpError_) return length;
   const int32_t announced = ContentLengthOfLine(data, length);
-  if (announced > 0 && static_cast<size_t>(announced) > get->body_->capacity()) {
+  if (announced > 0 && static_cast<size_t>(announced) <= get->maxBytes_ &&
+      get->body_->size() + static_cast<size_t>(announced) > get->body_->capacity()) {
     // Reserving is only an optimisation: a size the memory cannot hold is left to fail
     // later, in the write hook, as a write error.
     try {
-      get->body_->reserve(static_cast<size_t>(announced));
+      get->body_->reserve(get->body_->size() + static_cast<size_t>(announced));
     } catch (const std::bad_alloc&) {
     }
   }
@@ -66,15 +70,15 @@ size_t HttpGetToMemory::OnBodyChunk(char* data, size_t size, size_t count, void*
   auto* get = static_cast<HttpGetToMemory*>(self);
   // An exception must not unwind through libcurl: running out of memory becomes a
   // short write, which fails the transfer with CURLE_WRITE_ERROR.
+  if (get->httpError_) return AppendErrorPage(get->errorText_, data, length) ? length : 0;
+  // A body past the limit ends the transfer as a write error, without its last piece.
+  if (length > get->maxBytes_ - get->received_) return 0;
   try {
-    if (get->httpError_) {
-      get->errorText_.append(data, length);
-    } else {
-      get->body_->insert(get->body_->end(), data, data + length);
-    }
+    get->body_->insert(get->body_->end(), data, data + length);
   } catch (const std::exception&) {
     return 0;
   }
+  get->received_ += length;
   return length;
 }
 

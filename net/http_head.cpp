@@ -18,6 +18,7 @@ int64_t HttpHead::GetContentLength() {
   }
   // The outcome is not examined: a failed transfer leaves libcurl's -1 ("unknown").
   curl_easy_perform(handle.Get());
+  curl_easy_getinfo(handle.Get(), CURLINFO_RESPONSE_CODE, &status_);
   double length = 0.0;
   curl_easy_getinfo(handle.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD, &length);
   return static_cast<int64_t>(length);

@@ -14,9 +14,12 @@ class HttpHead {
   // The length the server announces (whatever the status); -1 when none was announced
   // or the request failed; 0 when no libcurl handle could be created.
   int64_t GetContentLength();
+  // The status of the last response GetContentLength received; 0 when none came.
+  long Status() const { return status_; }
 
  private:
   std::wstring url_;
+  long status_ = 0;
 };
 
 }  // namespace nivora

@@ -1,5 +1,6 @@
 #include "net/publisher_signature.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace {
 const char kUntrustedCommentPrefix[] = "untrusted comment: ";
 const char kTrustedCommentPrefix[] = "trusted comment: ";
 const char kFileField[] = "file:";
+const char kTimestampField[] = "timestamp:";
 constexpr size_t kAlgorithmBytes = 2;
 constexpr size_t kSignatureLineBytes =
     kAlgorithmBytes + kMinisignKeyIdBytes + kEd25519SignatureBytes;
@@ -48,6 +50,23 @@ bool ParseTrustedComment(const std::string& line, std::string& comment) {
   return comment.size() <= kTrustedCommentMaxBytes;
 }
 
+// The value of the comment's one field that starts with prefix.
+bool OneField(const std::string& comment, const char* prefix, std::string& value) {
+  int found = 0;
+  size_t start = 0;
+  while (start <= comment.size()) {
+    size_t end = comment.find('\t', start);
+    if (end == std::string::npos) end = comment.size();
+    const std::string field = comment.substr(start, end - start);
+    if (StartsWith(field, prefix)) {
+      value = field.substr(std::strlen(prefix));
+      ++found;
+    }
+    start = end + 1;
+  }
+  return found == 1;
+}
+
 }  // namespace
 
 bool ParsePublisherSignature(const std::string& text, PublisherSignature& signature) {
@@ -60,20 +79,24 @@ bool ParsePublisherSignature(const std::string& text, PublisherSignature& signat
 }
 
 bool SignedFileName(const PublisherSignature& signature, std::string& name) {
-  const std::string& comment = signature.trustedComment;
-  int found = 0;
-  size_t start = 0;
-  while (start <= comment.size()) {
-    size_t end = comment.find('\t', start);
-    if (end == std::string::npos) end = comment.size();
-    const std::string field = comment.substr(start, end - start);
-    if (StartsWith(field, kFileField)) {
-      name = field.substr(std::strlen(kFileField));
-      ++found;
-    }
-    start = end + 1;
+  return OneField(signature.trustedComment, kFileField, name);
+}
+
+bool SignedTimestamp(const PublisherSignature& signature, int64_t& seconds) {
+  std::string digits;
+  if (!OneField(signature.trustedComment, kTimestampField, digits) || digits.empty()) {
+    return false;
   }
-  return found == 1;
+  constexpr int64_t kMax = INT64_MAX;
+  int64_t value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    const int digit = c - '0';
+    if (value > (kMax - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  seconds = value;
+  return true;
 }
 
 }  // namespace nivora

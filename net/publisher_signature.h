@@ -33,6 +33,10 @@ bool ParsePublisherSignature(const std::string& text, PublisherSignature& signat
 // The value of the trusted comment's one "file:" field (fields are separated by TAB);
 // false when there is none or more than one.
 bool SignedFileName(const PublisherSignature& signature, std::string& name);
+// The trusted comment's one "timestamp:" field, minisign's signing time in Unix
+// seconds: decimal digits only; false when there is none, more than one, or it does not
+// fit.
+bool SignedTimestamp(const PublisherSignature& signature, int64_t& seconds);
 
 }  // namespace nivora
 

@@ -1,10 +1,12 @@
 #include "net/response_status.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 namespace nivora {
 
@@ -46,6 +48,16 @@ std::string TransferErrorPrefix(int32_t httpStatus, int curlCode) {
   char buffer[260] = {};
   std::snprintf(buffer, sizeof(buffer), "httpcode:%d, CURLcode:%d,", httpStatus, curlCode);
   return buffer;
+}
+
+bool AppendErrorPage(std::string& text, const char* data, size_t length) {
+  if (length > kErrorPageMaxBytes - std::min(text.size(), kErrorPageMaxBytes)) return false;
+  try {
+    text.append(data, length);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace nivora

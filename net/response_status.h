@@ -26,6 +26,14 @@ int32_t ContentLengthOfLine(const char* line, size_t length);
 // the name matched without regard to case); 0 for other lines.
 int64_t UnsatisfiedRangeWholeOfLine(const char* line, size_t length);
 
+// The most of an error page kept for the error text: a server must not make the
+// installer read an endless page.
+constexpr size_t kErrorPageMaxBytes = 16 * 1024;
+
+// Appends a piece of the error page to text; false (stop the transfer) once the page
+// goes past kErrorPageMaxBytes.
+bool AppendErrorPage(std::string& text, const char* data, size_t length);
+
 // "httpcode:%d, CURLcode:%d," filled in; the error page's text follows it.
 std::string TransferErrorPrefix(int32_t httpStatus, int curlCode);
 

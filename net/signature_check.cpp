@@ -1,6 +1,5 @@
 #include "net/signature_check.h"
 
-#include <windows.h>
 #include <sodium.h>
 
 #include <array>
@@ -16,14 +15,6 @@ namespace {
 
 constexpr size_t kReadBlockBytes = 256 * 1024;
 
-struct MappedViewTraits {
-  using Type = const void*;
-  static Type Invalid() { return nullptr; }
-  static bool IsValid(Type view) { return view != nullptr; }
-  static void Close(Type view) { UnmapViewOfFile(view); }
-};
-using UniqueMappedView = UniqueResource<MappedViewTraits>;
-
 using Blake2b512 = std::array<uint8_t, crypto_generichash_BYTES_MAX>;
 
 bool VerifiesMessage(const PublisherKey& key, const std::array<uint8_t, 64>& signature,
@@ -32,16 +23,19 @@ bool VerifiesMessage(const PublisherKey& key, const std::array<uint8_t, 64>& sig
                                      key.publicKey.data()) == 0;
 }
 
-// Everything but the content: key id, file name and the global signature over the
-// signature and the trusted comment.
+// Everything but the content: key id, algorithm, file name, timestamp and the global
+// signature over the signature and the trusted comment.
 bool ParseVouchingSignature(const PublisherKey& key, const std::string& signatureText,
-                            const std::string& fileName, PublisherSignature& signature) {
+                            const ExpectedSigning& expected, PublisherSignature& signature,
+                            int64_t& signedAt) {
   // No sodium_init: it links every primitive's CPU-specific variants (about 100 KB of
   // installer.exe). The functions used here need no initialisation; BLAKE2b then runs
   // its portable code.
   std::string signedName;
   if (!ParsePublisherSignature(signatureText, signature) || signature.keyId != key.keyId ||
-      !SignedFileName(signature, signedName) || signedName != fileName) {
+      signature.algorithm != SignatureAlgorithm::Prehashed ||
+      !SignedFileName(signature, signedName) || signedName != expected.fileName ||
+      !SignedTimestamp(signature, signedAt) || signedAt < expected.notBefore) {
     return false;
   }
   std::vector<uint8_t> covered(signature.signature.begin(), signature.signature.end());
@@ -68,50 +62,38 @@ bool HashFileInto(const std::wstring& path, crypto_generichash_state& state) {
   return std::ferror(file.Get()) == 0;
 }
 
-// The plain algorithm signs the whole message at once: the file is mapped rather than
-// read, and one too large for the address space fails.
-bool VerifiesMappedFile(const PublisherKey& key, const PublisherSignature& signature,
-                        const std::wstring& path) {
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  LARGE_INTEGER size = {};
-  if (!file || !GetFileSizeEx(file.Get(), &size)) return false;
-  if (size.QuadPart == 0) return VerifiesMessage(key, signature.signature, nullptr, 0);
-  if (static_cast<uint64_t>(size.QuadPart) > SIZE_MAX) return false;
-  UniqueHandle mapping(CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-  if (!mapping) return false;
-  UniqueMappedView view(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
-  if (!view) return false;
-  return VerifiesMessage(key, signature.signature, static_cast<const uint8_t*>(view.Get()),
-                         static_cast<size_t>(size.QuadPart));
+void ReportSigningTime(int64_t time, int64_t* signedAt) {
+  if (signedAt != nullptr) *signedAt = time;
 }
 
 }  // namespace
 
 bool SignatureVouchesForBytes(const PublisherKey& key, const std::string& signatureText,
-                              const Bytes& content, const std::string& fileName) {
+                              const Bytes& content, const ExpectedSigning& expected,
+                              int64_t* signedAt) {
   PublisherSignature signature;
-  if (!ParseVouchingSignature(key, signatureText, fileName, signature)) return false;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(content.data());
-  if (signature.algorithm == SignatureAlgorithm::Plain) {
-    return VerifiesMessage(key, signature.signature, bytes, content.size());
-  }
+  int64_t time = 0;
+  if (!ParseVouchingSignature(key, signatureText, expected, signature, time)) return false;
   crypto_generichash_state state;
   crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
-  crypto_generichash_update(&state, bytes, content.size());
-  return VerifiesPrehash(key, signature, state);
+  crypto_generichash_update(&state, reinterpret_cast<const uint8_t*>(content.data()),
+                            content.size());
+  if (!VerifiesPrehash(key, signature, state)) return false;
+  ReportSigningTime(time, signedAt);
+  return true;
 }
 
 bool SignatureVouchesForFile(const PublisherKey& key, const std::string& signatureText,
-                             const std::wstring& path, const std::string& fileName) {
+                             const std::wstring& path, const ExpectedSigning& expected,
+                             int64_t* signedAt) {
   PublisherSignature signature;
-  if (!ParseVouchingSignature(key, signatureText, fileName, signature)) return false;
-  if (signature.algorithm == SignatureAlgorithm::Plain) {
-    return VerifiesMappedFile(key, signature, path);
-  }
+  int64_t time = 0;
+  if (!ParseVouchingSignature(key, signatureText, expected, signature, time)) return false;
   crypto_generichash_state state;
   crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
-  return HashFileInto(path, state) && VerifiesPrehash(key, signature, state);
+  if (!HashFileInto(path, state) || !VerifiesPrehash(key, signature, state)) return false;
+  ReportSigningTime(time, signedAt);
+  return true;
 }
 
 }  // namespace nivora

@@ -124,7 +124,7 @@ class Run:
     def unix(self, windows_path):
         return self.world.wine.unix_path(windows_path)
 
-    def check_registration(self, install_dir, resource_dir, autostart=True):
+    def check_registration(self, install_dir, resource_dir, autostart=True, verified=True):
         checks, version = self.checks, self.product.version
         entry = self.world.registry(UNINSTALL_KEY, view=32)
         checks.true("uninstall entry in the 32-bit view", entry is not None)
@@ -138,7 +138,16 @@ class Run:
             checks.equal("uninstall entry %s" % name, entry.get(name), value)
         checks.true("uninstall entry InstallDate is the day of the install", entry.get("InstallDate") in self.dates,
                     "got %r, expected one of %s" % (entry.get("InstallDate"), self.dates))
-        checks.equal("uninstall entry has exactly the ten values", sorted(entry), sorted(list(expected) + ["InstallDate"]))
+        # An installer that verified the manifest keeps its signing time; the embedded
+        # package of the offline installer is signed by nothing.
+        names = list(expected) + ["InstallDate"]
+        if verified:
+            accepted = entry.get("AcceptedManifestTime")
+            checks.true("uninstall entry AcceptedManifestTime is a signing time",
+                        isinstance(accepted, bytes) and len(accepted) == 8 and int.from_bytes(accepted, "little") > 0,
+                        "got %r" % (accepted,))
+            names.append("AcceptedManifestTime")
+        checks.equal("uninstall entry has exactly its values", sorted(entry), sorted(names))
         checks.true("no uninstall entry in the 64-bit view", self.world.registry(UNINSTALL_KEY, view=64) is None)
         product_key = self.world.registry(PRODUCT_KEY) or {}
         for name, value in (("installBiZhiDir", resource_dir), ("installDir", install_dir),
@@ -434,7 +443,7 @@ def case_offline(run):
     check_unpacked(checks, "default wallpaper in the resource folder", default_paper_content(run.product),
                    run.unix(resource_dir))
     check_data_folder(checks, run.product, run.unix(world.data_folder), ["WallPaper"])
-    run.check_registration(install_dir, resource_dir)
+    run.check_registration(install_dir, resource_dir, verified=False)
     driver.click("btn_close")
     process.wait(timeout=60)
 

@@ -59,6 +59,9 @@ Behaviours (faults) are chosen per request path, from data, in two ways that com
   length        bytes     announce this Content-Length whatever the body holds
   body          text      serve this text instead of a file (any method)
   file          path      serve the file at this path (below DIR) in place of the one asked for
+  endless       -         a GET is chunked, and after the body zero bytes without end (at most
+                          ENDLESS_LIMIT): when the client leaves, the body bytes sent go
+                          as {"path": ..., "sent": N} to DIR/_sent.jsonl
 
 A new behaviour is one entry in BEHAVIOURS plus its use in Response/transmit.
 """
@@ -80,6 +83,9 @@ FAULT_PREFIX = "/_fault/"
 RULES_FILE = "_rules.json"
 RELEASE_FILE = "_released"
 REQUESTS_FILE = "_requests.jsonl"
+SENT_FILE = "_sent.jsonl"
+# An endless body ends here, so a client that never stops cannot keep the server busy.
+ENDLESS_LIMIT = 1024 * 1024 * 1024
 BLOCK = 64 * 1024
 STALL_LIMIT_SECONDS = 3600
 
@@ -104,6 +110,7 @@ BEHAVIOURS = {
     "length": int,
     "body": str,
     "file": str,
+    "endless": flag,
 }
 
 
@@ -276,7 +283,8 @@ class Handler(BaseHTTPRequestHandler):
 
     # -- sending ---------------------------------------------------------------------
     def transmit(self, response, behaviour):
-        chunked = bool(behaviour.get("chunked"))
+        endless = bool(behaviour.get("endless")) and self.command != "HEAD"
+        chunked = bool(behaviour.get("chunked")) or endless
         self.send_response(response.status)
         for name, value in response.headers:
             self.send_header(name, value)
@@ -299,7 +307,30 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.flush()
         if self.command == "HEAD":
             return
+        if endless:
+            self.send_endless(response, behaviour)
+            return
         self.send_body(response, behaviour, chunked)
+
+    def send_endless(self, response, behaviour):
+        sent = 0
+        try:
+            for block in response.blocks():
+                self.write_piece(block, True)
+                sent += len(block)
+            zeros = bytes(BLOCK)
+            while sent < ENDLESS_LIMIT:
+                self.write_piece(zeros, True)
+                sent += len(zeros)
+            self.wfile.write(b"0\r\n\r\n")
+            self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+        self.close_connection = True
+        line = json.dumps({"path": self.path, "sent": sent}) + "\n"
+        with self.server.record_lock:
+            with open(os.path.join(self.server.root, SENT_FILE), "a", encoding="utf-8") as f:
+                f.write(line)
 
     def send_body(self, response, behaviour, chunked):
         budget = min((behaviour[n] for n in ("drop", "stall") if n in behaviour), default=None)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Real minisign keys and signatures for the verifier table: two unencrypted throwaway
-# key pairs, files of several sizes signed with both algorithms, and signature files
-# broken one way each. Everything lands in SCRATCH/sig.
+# key pairs, files of several sizes signed with both algorithms (the legacy one is
+# refused), signing times, and signature files broken one way each. Everything lands in SCRATCH/sig.
 set -euo pipefail
 out="$1/sig"
 rm -rf "$out"; mkdir -p "$out"
@@ -27,6 +27,14 @@ done
 sign stranger small.txt small.txt.stranger.minisig
 sign publisher small.txt small.txt.nofile.minisig -t "timestamp:1"
 sign publisher small.txt small.txt.twofiles.minisig -t "$(printf 'file:small.txt\tfile:small.txt')"
+# Signing times: a fixed one, none, one that is no number, two.
+sign publisher small.txt small.txt.at1000.minisig -t "$(printf 'timestamp:1000\tfile:small.txt\thashed')"
+sign publisher small.txt small.txt.notime.minisig -t "$(printf 'file:small.txt\thashed')"
+sign publisher small.txt small.txt.badtime.minisig -t "$(printf 'timestamp:10x0\tfile:small.txt')"
+sign publisher small.txt small.txt.twotimes.minisig \
+    -t "$(printf 'timestamp:1000\ttimestamp:2000\tfile:small.txt')"
+# The 64-byte BLAKE2b-512 digest of small.txt: what a prehashed signature covers.
+python3 -c 'import hashlib, sys; sys.stdout.buffer.write(hashlib.blake2b(open("small.txt", "rb").read()).digest())' > small.digest
 
 # Variants of the honest small.txt signature; the python edits keep every other byte.
 python3 - <<'PY'

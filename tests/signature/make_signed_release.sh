@@ -90,3 +90,52 @@ manifest "$(md5_of "$attack/changed/dock.7z")" > "$attack/changed/widgets_config
 printf '\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\xff\xff\xff\xff' > "$attack/malformed.png"
 sig="$www/cfg/dock_config.json.minisig"
 head -c $(( $(stat -c %s "$sig") / 2 )) "$sig" > "$attack/dock_config.json.minisig"
+
+# The release's signing time, as the honest manifest's trusted comment gives it.
+release_time=$(sed -n 's/^trusted comment: timestamp:\([0-9]*\).*/\1/p' "$www/widgets_config.nivo.minisig")
+[ -n "$release_time" ] || { echo "no timestamp in the manifest's signature" >&2; exit 1; }
+printf '%s\n' "$release_time" > "$keys/release_time"
+
+# release DIR VERSION TIME: the same packages as an older release 2.0.0 of the product
+# (its Dock picture another colour), served under DIR and signed with minisign at TIME.
+release() {
+  local dir="$scratch/www/$1" time=$3
+  rm -rf "$dir"; mkdir -p "$dir"
+  cp -r "$www/packages" "$www/cfg" "$www/img" "$dir/"
+  find "$dir" -name '*.minisig' -delete
+  png "$dir/img/dock.png" 90 200 40
+  sed -e "s|$host/|http://install.nivora.invalid/$1/|g" -e 's/"widgetver": "2.0.1"/"widgetver": "'"$2"'"/' \
+      "$www/widgets_config.nivo" > "$dir/widgets_config.nivo"
+  local file
+  while IFS= read -r file; do
+    minisign -S -s "$keys/publisher.key" -m "$file" \
+        -t "$(printf 'timestamp:%s\tfile:%s\thashed' "$time" "$(basename "$file")")" >/dev/null
+  done < <(find "$dir" -type f ! -name '*.minisig' ! -name '*\\*')
+}
+# (g) yesterday's release, validly signed then; (h) the same release signed again after
+# today's, as a publisher rolls back.
+release old 2.0.0 $((release_time - 86400))
+release rollback 2.0.0 $((release_time + 60))
+
+# (i) the 64-byte BLAKE2b-512 digest of Dock's extra file under its name, with the file's
+# prehashed signature relabelled as a legacy one (which covers the file itself).
+python3 - "$www/cfg/dock_config.json" "$attack/dock_config.digest" <<'PY'
+import hashlib, sys
+open(sys.argv[2], "wb").write(hashlib.blake2b(open(sys.argv[1], "rb").read()).digest())
+PY
+python3 - "$www/cfg/dock_config.json.minisig" "$attack/dock_config.digest.minisig" <<'PY'
+import base64, sys
+lines = open(sys.argv[1], "rb").read().split(b"\n")
+raw = bytearray(base64.b64decode(lines[1])); raw[0:2] = b"Ed"
+lines[1] = base64.b64encode(bytes(raw))
+open(sys.argv[2], "wb").write(b"\n".join(lines))
+PY
+
+# (j) Fadeout's honest signature, 64 MiB long: its untrusted comment (which nothing
+# signs) padded out.
+python3 - "$www/packages/fadeout.7z.minisig" "$attack/fadeout.huge.minisig" <<'PY'
+import sys
+lines = open(sys.argv[1], "rb").read().split(b"\n")
+lines[0] += b"x" * (64 * 1024 * 1024)
+open(sys.argv[2], "wb").write(b"\n".join(lines))
+PY

@@ -1,9 +1,11 @@
 // The publisher signature check against real minisign keys and signatures (made by
-// make_signatures.sh): both algorithms, files from empty to many reading blocks, and
-// signature files broken one way each. Every case runs over the file on disk and over
+// make_signatures.sh): the prehashed algorithm over files from empty to many reading
+// blocks, the legacy one refused, signing times, and signature files broken one way
+// each. Every case runs over the file on disk and over
 // the same bytes in memory.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "common/files.h"
@@ -67,17 +69,32 @@ struct VouchCase {
   const char* signature;  // its signature file
   const char* key;        // the public key file the installer trusts
   bool vouches;
+  int64_t notBefore = 0;  // the oldest signing time accepted
 };
 
 const VouchCase kVouchCases[] = {
     {"prehashed", "small.txt", "small.txt", "small.txt.ED.minisig", "publisher.pub", true},
-    {"plain", "small.txt", "small.txt", "small.txt.Ed.minisig", "publisher.pub", true},
+    {"legacy (plain)", "small.txt", "small.txt", "small.txt.Ed.minisig", "publisher.pub", false},
     {"0-byte file, prehashed", "empty.bin", "empty.bin", "empty.bin.ED.minisig", "publisher.pub", true},
-    {"0-byte file, plain", "empty.bin", "empty.bin", "empty.bin.Ed.minisig", "publisher.pub", true},
+    {"0-byte file, legacy", "empty.bin", "empty.bin", "empty.bin.Ed.minisig", "publisher.pub",
+     false},
     {"a block and a byte, prehashed", "block_and_one.bin", "block_and_one.bin",
      "block_and_one.bin.ED.minisig", "publisher.pub", true},
     {"large file, prehashed", "large.bin", "large.bin", "large.bin.ED.minisig", "publisher.pub", true},
-    {"large file, plain", "large.bin", "large.bin", "large.bin.Ed.minisig", "publisher.pub", true},
+    {"large file, legacy", "large.bin", "large.bin", "large.bin.Ed.minisig", "publisher.pub",
+     false},
+    {"the file's digest under its name, signature relabelled legacy", "small.digest",
+     "small.txt", "small.algorithm_switched.minisig", "publisher.pub", false},
+    {"signed at the oldest time accepted", "small.txt", "small.txt", "small.txt.at1000.minisig",
+     "publisher.pub", true, 1000},
+    {"signed a second before the oldest time accepted", "small.txt", "small.txt",
+     "small.txt.at1000.minisig", "publisher.pub", false, 1001},
+    {"no signing time", "small.txt", "small.txt", "small.txt.notime.minisig", "publisher.pub",
+     false},
+    {"a signing time that is no number", "small.txt", "small.txt", "small.txt.badtime.minisig",
+     "publisher.pub", false},
+    {"two signing times", "small.txt", "small.txt", "small.txt.twotimes.minisig",
+     "publisher.pub", false},
     {"CRLF signature file", "small.txt", "small.txt", "small.crlf.minisig", "publisher.pub", true},
     {"key given as its line", "small.txt", "small.txt", "small.txt.ED.minisig", "publisher.line", true},
     {"another key's signature (wrong key id)", "small.txt", "small.txt",
@@ -119,10 +136,11 @@ TEST(SignatureVouches, ForTheSignedFileOnlyOnDiskAndInMemory) {
   for (const VouchCase& c : kVouchCases) {
     const PublisherKey key = KeyOf(c.key);
     const std::string signature = TextOf(c.signature);
-    EXPECT_EQ(SignatureVouchesForFile(key, signature, SigFile(c.content), c.fetchedAs), c.vouches)
+    const ExpectedSigning expected{c.fetchedAs, c.notBefore};
+    EXPECT_EQ(SignatureVouchesForFile(key, signature, SigFile(c.content), expected), c.vouches)
         << c.what << " (file)";
     EXPECT_EQ(SignatureVouchesForBytes(key, signature, ReadFileBytes(SigFile(c.content)),
-                                       c.fetchedAs),
+                                       expected),
               c.vouches)
         << c.what << " (memory)";
   }
@@ -131,10 +149,21 @@ TEST(SignatureVouches, ForTheSignedFileOnlyOnDiskAndInMemory) {
 TEST(SignatureVouches, NotForAFileThatIsMissing) {
   const PublisherKey key = KeyOf("publisher.pub");
   EXPECT_FALSE(SignatureVouchesForFile(key, TextOf("small.txt.ED.minisig"),
-                                       SigFile("missing.txt"), "small.txt"));
+                                       SigFile("missing.txt"), {"small.txt", 0}));
   // The 0-byte file's signature does not vouch for a missing file either.
-  EXPECT_FALSE(SignatureVouchesForFile(key, TextOf("empty.bin.Ed.minisig"),
-                                       SigFile("missing.bin"), "empty.bin"));
+  EXPECT_FALSE(SignatureVouchesForFile(key, TextOf("empty.bin.ED.minisig"),
+                                       SigFile("missing.bin"), {"empty.bin", 0}));
+}
+
+// The time of a signature that vouches is the one its trusted comment gives: the
+// manifest's becomes the oldest time the rest of its release may carry.
+TEST(SignatureVouches, ReportsTheSigningTime) {
+  const PublisherKey key = KeyOf("publisher.pub");
+  int64_t signedAt = 0;
+  EXPECT_TRUE(SignatureVouchesForBytes(key, TextOf("small.txt.at1000.minisig"),
+                                       ReadFileBytes(SigFile("small.txt")), {"small.txt", 0},
+                                       &signedAt));
+  EXPECT_EQ(signedAt, 1000);
 }
 
 }  // namespace
