@@ -294,7 +294,23 @@ def serve(cached, base_url, www):
     manifest = os.path.join(target, MANIFEST_NAME)
     with open(manifest, "w", encoding="utf-8", newline="\n") as f:
         f.write(text)
-    sign([manifest])
+    # The installer refuses files signed before their manifest: the moved manifest keeps
+    # the signing time of the one it replaces.
+    sign_keeping_time(manifest, signed_time(os.path.join(source, MANIFEST_NAME)))
+
+
+def signed_time(path):
+    """The timestamp: field of path's signature."""
+    with open(path + SIGNATURE_SUFFIX, encoding="utf-8") as f:
+        comment = f.read().splitlines()[2].split(": ", 1)[1]
+    fields = dict(field.split(":", 1) for field in comment.split("\t") if ":" in field)
+    return fields["timestamp"]
+
+
+def sign_keeping_time(path, timestamp):
+    comment = "timestamp:%s\tfile:%s\thashed" % (timestamp, os.path.basename(path))
+    subprocess.run(["minisign", "-S", "-s", TEST_SECRET_KEY, "-t", comment, "-m", path],
+                   check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
 
 
 def requests(manifest_url, manifest):
