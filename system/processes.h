@@ -1,5 +1,8 @@
-// Running processes of the product, found and stopped by image file name
-// (the file name only, compared exactly and case-sensitively).
+// Running processes of the product. A process counts as the product's when its image
+// file name is a listed name (the file name only, compared exactly and case-sensitively),
+// its image lies in one of the product's folders (subfolders included) and it runs in
+// the installer's session: the manifest can list any name, and a name alone would match
+// the system's or another user's processes.
 #ifndef NIVORA_SYSTEM_PROCESSES_H
 #define NIVORA_SYSTEM_PROCESSES_H
 
@@ -8,14 +11,15 @@
 
 namespace nivora {
 
-// True when a running process (the installer's own included) has one of the names;
-// false for an empty list or when the process list cannot be taken.
-bool IsAnyProcessRunning(const std::vector<std::wstring>& names);
+// True when a process of the product (the installer's own included) runs; false for an
+// empty list or when the process list cannot be taken. Empty or relative folders are
+// ignored.
+bool IsAnyProcessRunning(const std::vector<std::wstring>& names,
+                         const std::vector<std::wstring>& folders);
 
-// Terminates (exit code 0, without waiting) every process other than the installer's
-// own whose image name is one of the names. False only when the process list cannot
-// be taken.
-bool KillProcess(const std::vector<std::wstring>& names);
+// Terminates (exit code 0, without waiting) every process of the product other than the
+// installer's own. False only when the process list cannot be taken.
+bool KillProcess(const std::vector<std::wstring>& names, const std::vector<std::wstring>& folders);
 
 }  // namespace nivora
 

@@ -215,12 +215,17 @@ bool CMainDlg::StopRunningProduct() {
   } else {
     return true;
   }
-  while (IsAnyProcessRunning(names)) {
+  // Only processes started from the product's folders: the list names any image.
+  const std::wstring chosenFolder = installFolderBox_ != nullptr
+                                        ? std::wstring(installFolderBox_->GetWindowText())
+                                        : service_.GetInstallDir();
+  const std::vector<std::wstring> folders = service_.GetProductFolders(chosenFolder);
+  while (IsAnyProcessRunning(names, folders)) {
     if (!AskToContinue(m_hWnd, kRunningQuestion)) {
       DestroyWindow();
       return false;
     }
-    KillProcess(names);
+    KillProcess(names, folders);
     Sleep(kAfterKillWaitMs);
   }
   return true;

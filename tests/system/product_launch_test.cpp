@@ -46,7 +46,7 @@ TEST_F(ProductLaunchTest, StartsTheLauncherEitherWay) {
     UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
     ASSERT_TRUE(process);
     EXPECT_EQ(WaitForSingleObject(process.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
-    EXPECT_TRUE(IsAnyProcessRunning({L"Portal.exe"}));
+    EXPECT_TRUE(IsAnyProcessRunning({L"Portal.exe"}, {installDir}));
     TerminateProcess(process.Get(), 0);
     WaitForSingleObject(process.Get(), 60 * 1000);
   }

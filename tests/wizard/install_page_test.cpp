@@ -259,11 +259,11 @@ TEST_P(CompletePageTest, LeavingLaunchesOnlyThroughTheFinishButton) {
   if (GetParam().finish) {
     const DWORD launched = testprocs::WaitForLaunchedProcess(installDir);
     ASSERT_NE(launched, 0u) << "the product was not started";
-    nivora::KillProcess({L"Portal.exe"});
+    nivora::KillProcess({L"Portal.exe"}, {installDir});
   } else {
     PumpFor(3000);
     EXPECT_FALSE(nivora::FileSizeOf(installDir + L"\\started.txt") > 0);
-    EXPECT_FALSE(nivora::IsAnyProcessRunning({L"Portal.exe"}));
+    EXPECT_FALSE(nivora::IsAnyProcessRunning({L"Portal.exe"}, {installDir}));
   }
 }
 
