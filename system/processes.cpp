@@ -41,26 +41,8 @@ bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix
                               static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
 }
 
-// The full image path of a process; empty when it cannot be queried (another user's
-// process, a protected one, one that has ended).
-std::wstring ImagePathOf(DWORD processId) {
-  UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-  if (!process) return std::wstring();
-  wchar_t path[MAX_PATH] = {};
-  DWORD length = MAX_PATH;
-  if (!QueryFullProcessImageNameW(process.Get(), 0, path, &length)) return std::wstring();
-  return std::wstring(path, length);
-}
-
-bool InOwnSession(DWORD processId) {
-  DWORD own = 0;
-  DWORD theirs = 0;
-  return ProcessIdToSessionId(GetCurrentProcessId(), &own) &&
-         ProcessIdToSessionId(processId, &theirs) && own == theirs;
-}
-
 bool InOneOfTheFolders(DWORD processId, const std::vector<std::wstring>& prefixes) {
-  const std::wstring image = ImagePathOf(processId);
+  const std::wstring image = ProcessImagePath(processId);
   if (image.empty()) return false;
   const std::wstring longImage = LongPath(image);
   for (const std::wstring& prefix : prefixes) {
@@ -71,7 +53,7 @@ bool InOneOfTheFolders(DWORD processId, const std::vector<std::wstring>& prefixe
 
 bool IsProductProcess(const PROCESSENTRY32W& entry, const std::vector<std::wstring>& names,
                       const std::vector<std::wstring>& prefixes) {
-  return IsOneOf(entry.szExeFile, names) && InOwnSession(entry.th32ProcessID) &&
+  return IsOneOf(entry.szExeFile, names) && IsInOwnSession(entry.th32ProcessID) &&
          InOneOfTheFolders(entry.th32ProcessID, prefixes);
 }
 
@@ -100,6 +82,31 @@ void Terminate(DWORD processId) {
 }
 
 }  // namespace
+
+std::wstring ProcessImagePath(DWORD processId) {
+  UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  if (!process) return std::wstring();
+  wchar_t path[MAX_PATH] = {};
+  DWORD length = MAX_PATH;
+  if (!QueryFullProcessImageNameW(process.Get(), 0, path, &length)) return std::wstring();
+  return std::wstring(path, length);
+}
+
+bool IsInOwnSession(DWORD processId) {
+  DWORD own = 0;
+  DWORD theirs = 0;
+  return ProcessIdToSessionId(GetCurrentProcessId(), &own) &&
+         ProcessIdToSessionId(processId, &theirs) && own == theirs;
+}
+
+std::vector<DWORD> ProcessIdsNamed(const std::wstring& imageName) {
+  std::vector<DWORD> ids;
+  ForEachProcess([&](const PROCESSENTRY32W& entry) {
+    if (lstrcmpiW(entry.szExeFile, imageName.c_str()) == 0) ids.push_back(entry.th32ProcessID);
+    return true;
+  });
+  return ids;
+}
 
 bool IsAnyProcessRunning(const std::vector<std::wstring>& names,
                          const std::vector<std::wstring>& folders) {

@@ -6,10 +6,20 @@
 #ifndef NIVORA_SYSTEM_PROCESSES_H
 #define NIVORA_SYSTEM_PROCESSES_H
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
 namespace nivora {
+
+// The full image path of a process; empty when it cannot be queried (another user's
+// process, a protected one, one that has ended).
+std::wstring ProcessImagePath(DWORD processId);
+// True when the process runs in the installer's own session.
+bool IsInOwnSession(DWORD processId);
+// The ids of the running processes with that image file name, letter case ignored.
+std::vector<DWORD> ProcessIdsNamed(const std::wstring& imageName);
 
 // True when a process of the product (the installer's own included) runs; false for an
 // empty list or when the process list cannot be taken. Empty or relative folders are
