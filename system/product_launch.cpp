@@ -119,18 +119,14 @@ bool LaunchAsDesktopUser(const std::wstring& target) {
                              show.Get()) == S_OK;
 }
 
-bool IsProcessElevated() {
-  UniqueHandle token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return true;
+namespace {
+
+bool IsTokenElevated(HANDLE token) {
   TOKEN_ELEVATION elevation = {};
   DWORD size = 0;
-  if (!GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size)) {
-    return true;
-  }
+  if (!GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size)) return true;
   return elevation.TokenIsElevated != 0;
 }
-
-namespace {
 
 // The user of a token; empty when it cannot be read.
 std::vector<unsigned char> TokenUserOf(HANDLE token) {
@@ -147,16 +143,23 @@ bool SameUser(const std::vector<unsigned char>& a, const std::vector<unsigned ch
                   reinterpret_cast<const TOKEN_USER*>(b.data())->User.Sid);
 }
 
-// A primary token of the process when it runs under this process's own account; invalid
-// otherwise (never a service's or another user's).
-UniqueHandle PrimaryTokenOfOwnUser(DWORD processId) {
+// The desktop user's token: not elevated (the limited token of a UAC desktop, or a
+// standard user's who gave an administrator's password), or else this process's own
+// account's (UAC off). Never a service's.
+bool IsDesktopUserToken(HANDLE token) {
+  if (!IsTokenElevated(token)) return true;
+  UniqueHandle own;
+  return OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, own.Receive()) &&
+         SameUser(TokenUserOf(token), TokenUserOf(own.Get()));
+}
+
+// A primary token of the process when it is the desktop user's; invalid otherwise.
+UniqueHandle PrimaryDesktopUserToken(DWORD processId) {
   UniqueHandle primary;
   UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
   UniqueHandle token;
-  UniqueHandle own;
   if (!process || !OpenProcessToken(process.Get(), TOKEN_DUPLICATE | TOKEN_QUERY, token.Receive()) ||
-      !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, own.Receive()) ||
-      !SameUser(TokenUserOf(token.Get()), TokenUserOf(own.Get()))) {
+      !IsDesktopUserToken(token.Get())) {
     return primary;
   }
   const DWORD access = TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY | TOKEN_ADJUST_DEFAULT |
@@ -191,13 +194,19 @@ DWORD ExplorerInOwnSession() {
 
 }  // namespace
 
+bool IsProcessElevated() {
+  UniqueHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return true;
+  return IsTokenElevated(token.Get());
+}
+
 UniqueHandle OpenDesktopShellToken() {
   DWORD shellProcessId = 0;
   HWND shell = GetShellWindow();
   if (shell == nullptr || GetWindowThreadProcessId(shell, &shellProcessId) == 0) {
     shellProcessId = ExplorerInOwnSession();
   }
-  return shellProcessId == 0 ? UniqueHandle() : PrimaryTokenOfOwnUser(shellProcessId);
+  return shellProcessId == 0 ? UniqueHandle() : PrimaryDesktopUserToken(shellProcessId);
 }
 
 DesktopLaunchWays SystemLaunchWays() {

@@ -24,7 +24,7 @@ bool IsProcessElevated();
 
 // A primary token of the desktop shell's process (the window GetShellWindow names, else
 // Explorer in this session), which runs with the logged-on user's own rights; invalid
-// when there is none or it runs under another account.
+// when there is none, or its token is elevated under another account (a service's).
 UniqueHandle OpenDesktopShellToken();
 
 // The ways to start something as the desktop user, in the order they are tried. Tests
