@@ -101,10 +101,17 @@ std::wstring FullPathOf(const std::wstring& name) {
   return system.empty() ? std::wstring() : system + L"\\" + name;
 }
 
+// Set once at start-up, before any other thread runs: whether LoadLibraryExW takes the
+// LOAD_LIBRARY_SEARCH_* flags (they came with SetDefaultDllDirectories).
+bool searchFlagsWork = false;
+
+// The DLL's own imports come from System32 too; without the search flags, from the
+// DLL's folder first (the altered search order leaves the executable's folder out).
 HMODULE LoadByFullPath(const char* name) {
   const std::wstring path = FullPathOf(Widened(name));
   if (path.empty()) return nullptr;
-  return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  return LoadLibraryExW(path.c_str(), nullptr,
+                        searchFlagsWork ? LOAD_LIBRARY_SEARCH_SYSTEM32 : LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 }  // namespace
@@ -113,6 +120,7 @@ void RestrictDllSearchToSystem32() {
   SetDefaultDllDirectoriesFunction setDefaultDllDirectories = FindSetDefaultDllDirectories();
   if (setDefaultDllDirectories != nullptr &&
       setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    searchFlagsWork = true;
     return;
   }
   SetDllDirectoryW(L"");

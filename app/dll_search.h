@@ -17,8 +17,8 @@ void RestrictDllSearchToSystem32();
 
 // Loads a system DLL by its full path: the side-by-side copy when the process's
 // manifest redirects the name (comctl32 version 6), otherwise the one in System32. Its
-// own imports are looked for beside it (LOAD_WITH_ALTERED_SEARCH_PATH), not beside the
-// executable. Null when it cannot load.
+// own imports are looked for in System32 (beside it where the search flags are missing),
+// not beside the executable. Null when it cannot load.
 HMODULE LoadSystemDll(const char* name);
 
 }  // namespace nivora
