@@ -106,12 +106,15 @@ std::wstring FullPathOf(const std::wstring& name) {
 bool searchFlagsWork = false;
 
 // The DLL's own imports come from System32 too; without the search flags, from the
-// DLL's folder first (the altered search order leaves the executable's folder out).
+// DLL's folder first (the altered search order leaves the executable's folder out; it
+// is meant for full paths only, and a redirected bare name needs no search).
 HMODULE LoadByFullPath(const char* name) {
   const std::wstring path = FullPathOf(Widened(name));
   if (path.empty()) return nullptr;
+  const bool fullPath = path.find(L'\\') != std::wstring::npos;
   return LoadLibraryExW(path.c_str(), nullptr,
-                        searchFlagsWork ? LOAD_LIBRARY_SEARCH_SYSTEM32 : LOAD_WITH_ALTERED_SEARCH_PATH);
+                        searchFlagsWork ? LOAD_LIBRARY_SEARCH_SYSTEM32
+                                        : (fullPath ? LOAD_WITH_ALTERED_SEARCH_PATH : 0));
 }
 
 }  // namespace
