@@ -241,7 +241,7 @@ void CMainDlg::OnClose() {
 void CMainDlg::OnMinimize() { SendMessage(WM_SYSCOMMAND, SC_MINIMIZE); }
 
 void CMainDlg::OnLicenceLink(const std::wstring& address) {
-  if (StartAsDesktopUser(address) == LaunchOutcome::kNoUnelevatedWay) {
+  if (StartAsDesktopUser(address, launchWays) == LaunchOutcome::kNoUnelevatedWay) {
     CMsgBox notice(std::wstring(kOpenInBrowserText) + address, kMsgBoxNotice);
     notice.DoModal(m_hWnd);
   }
@@ -252,7 +252,7 @@ void CMainDlg::OnFinish() {
   // is slow to answer, and the click should not seem to hang meanwhile. Never started
   // elevated: without a way through the desktop user the user is told how to start it.
   ShowWindow(SW_HIDE);
-  if (LaunchProduct(service_.GetInstallDir()) == LaunchOutcome::kNoUnelevatedWay) {
+  if (LaunchProduct(service_.GetInstallDir(), launchWays) == LaunchOutcome::kNoUnelevatedWay) {
     CMsgBox notice(kStartFromShortcutText, kMsgBoxNotice);
     notice.DoModal(nullptr);
   }

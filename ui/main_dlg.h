@@ -9,6 +9,7 @@
 #include "engine/install_service.h"
 #include "engine/service_messages.h"
 #include "kit/souistd.h"
+#include "system/product_launch.h"
 
 namespace nivora {
 
@@ -74,6 +75,9 @@ class CMainDlg : public SOUI::SHostWnd {
   // test's length and send WM_TIMER themselves, so no check races a clock.
   UINT minStartPageMs = kMinStartPageMs;
   UINT slideshowMs = kSlideshowMs;
+  // How the finish button and the licence link start what they start; tests take the
+  // branches this machine would not (under Wine every process counts as elevated).
+  DesktopLaunchWays launchWays = SystemLaunchWays();
   // The slide shown on the install page, 0..3.
   int SlideIndex() const { return slideIndex_; }
 

@@ -267,6 +267,34 @@ TEST_P(CompletePageTest, LeavingLaunchesOnlyThroughTheFinishButton) {
   }
 }
 
+bool ShellDoesNotAnswer(const std::wstring&) { return false; }
+bool Elevated() { return true; }
+nivora::UniqueHandle NoShellToken() { return nivora::UniqueHandle(); }
+
+// An elevated installer whose desktop shell neither answers nor lends its token does not
+// start the product with its own rights: it says how to start it, then ends.
+TEST_F(InstallPageTest, FinishWithoutTheDesktopUserTellsHowToStartTheProduct) {
+  ServeManifest(TestManifest());
+  StartWizard();
+  StartInstalling();
+  ASSERT_TRUE(WaitForCompletePage());
+  const std::wstring installDir = service_->GetInstallDir();
+  DeleteFileW((installDir + L"\\started.txt").c_str());
+  ASSERT_FALSE(testprocs::CopyIdleProgram(installDir, L"Portal.exe").empty());
+  dlg_->launchWays = {&ShellDoesNotAnswer, &Elevated, &NoShellToken};
+  answerer_->Then(Answer::kContinue);
+
+  ASSERT_TRUE(Click(L"btn_finished"));
+  PumpFor(50);
+  EXPECT_TRUE(WizardEnded());
+  ASSERT_EQ(answerer_->Asked().size(), 1u);
+  EXPECT_EQ(answerer_->Asked()[0].text, L"请从桌面快捷方式启动 Nivora。");
+  EXPECT_EQ(answerer_->Asked()[0].type, 0) << "a notice, not a question";
+  // A start would have created the process before the click returned.
+  EXPECT_FALSE(nivora::IsAnyProcessRunning({L"Portal.exe"}, {installDir}));
+  EXPECT_FALSE(nivora::FileSizeOf(installDir + L"\\started.txt") > 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, CompletePageTest,
                          ::testing::Values(LeaveCase{"Finish", true}, LeaveCase{"Close", false}),
                          [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
