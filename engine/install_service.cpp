@@ -125,6 +125,14 @@ void InstallService::SetResourceDir(const std::wstring& path) {
 
 void InstallService::SetAutoStart(bool on) { autoStart = on; }
 
+std::vector<std::wstring> InstallService::GetProductFolders(const std::wstring& chosenInstallDir) const {
+  std::vector<std::wstring> folders;
+  if (legacyFound) folders.push_back(legacyProgramFolder);
+  if (previousFound) folders.push_back(previousEntry[kPreviousProgramFolder]);
+  if (!chosenInstallDir.empty()) folders.push_back(chosenInstallDir);
+  return folders;
+}
+
 LegacyInfo InstallService::GetLegacyInfo() const {
   return LegacyInfo{legacyProgramFolder, legacyResourceFolder, legacyVersion};
 }

@@ -98,6 +98,9 @@ class InstallService {
   bool IsPreviousFound() const { return previousFound; }
   std::vector<std::wstring> GetLegacyKillList() const { return legacyKillList; }
   std::vector<std::wstring> GetKillList() const { return killList; }
+  // The folders whose processes the stop loop may end: the recorded program folder of
+  // the earlier installation and the chosen install folder.
+  std::vector<std::wstring> GetProductFolders(const std::wstring& chosenInstallDir) const;
   LegacyInfo GetLegacyInfo() const;
   PreviousEntry GetPreviousEntry() const { return previousEntry; }
   // widgetver of the first "Main" module; empty when there is none.

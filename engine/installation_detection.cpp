@@ -71,7 +71,7 @@ bool InstallService::DetectLegacyInstallation() {
   std::wstring version = ReadRegistryText(entry.Get(), L"DisplayVersion");
   if (version.empty() || MajorVersion(version) != kLegacyMajorVersion) return false;
   legacyVersion = version;
-  legacyProgramFolder = FolderOfUninstaller(ReadRegistryText(entry.Get(), L"UninstallString"));
+  legacyProgramFolder = FolderOfUninstaller(ReadRecordPath(entry.Get(), L"UninstallString"));
   entry.Reset();
   legacyResourceFolder = ResourceFolderOfProductKey();
   legacyKillList.insert(legacyKillList.end(), std::begin(kLegacyProcesses),
@@ -95,7 +95,7 @@ bool InstallService::DetectInstallation() {
   previousEntry[kPreviousProgramFolder] =
       TrimTrailingBackslash(ReadRegistryText(entry.Get(), L"InstallLocation"));
   previousEntry[kPreviousResourceFolder] = ResourceFolderOfProductKey();
-  previousEntry[kPreviousUninstallString] = ReadRegistryText(entry.Get(), L"UninstallString");
+  previousEntry[kPreviousUninstallString] = ReadRecordPath(entry.Get(), L"UninstallString");
   previousEntry[kPreviousUrlInfoAbout] = ReadRegistryText(entry.Get(), L"UrlInfoAbout");
   entry.Reset();
   // An entry whose program folder cannot be listed does not count as an installation.

@@ -7,6 +7,7 @@
 
 #include "build_settings.h"
 #include "common/data_folder.h"
+#include "common/registry_text.h"
 
 namespace nivora {
 
@@ -55,6 +56,21 @@ std::wstring TodayText() {
 
 }  // namespace
 
+std::wstring QuotedWhenBlank(const std::wstring& path) {
+  if (path.find_first_of(L" \t") == std::wstring::npos) return path;
+  return L"\"" + path + L"\"";
+}
+
+std::wstring UnquotedPath(const std::wstring& commandLine) {
+  if (commandLine.empty() || commandLine[0] != L'"') return commandLine;
+  const size_t closing = commandLine.find(L'"', 1);
+  return commandLine.substr(1, closing == std::wstring::npos ? std::wstring::npos : closing - 1);
+}
+
+std::wstring ReadRecordPath(HKEY key, const wchar_t* name) {
+  return UnquotedPath(ReadRegistryText(key, name));
+}
+
 REGSAM RecordKeyAccess() { return KEY_ALL_ACCESS | kRecordView; }
 
 UniqueRegKey OpenRecordKey(HKEY root, const wchar_t* path) {
@@ -74,7 +90,7 @@ bool WriteUninstallEntry(const InstallFacts& facts) {
   WriteText(key.Get(), L"InstallDate", TodayText());
   WriteText(key.Get(), L"InstallLocation", folder);
   WriteText(key.Get(), L"ResLocation", facts.resourceDir + L"\\");
-  WriteText(key.Get(), L"UninstallString", folder + L"uninstall.exe");
+  WriteText(key.Get(), L"UninstallString", QuotedWhenBlank(folder + L"uninstall.exe"));
   WriteText(key.Get(), L"UrlInfoAbout", NIVORA_ABOUT_URL);
   return true;
 }
@@ -99,8 +115,7 @@ bool WriteDataFolderValue() {
 bool EnableAutoStart(const InstallFacts& facts) {
   UniqueRegKey key = OpenRecordKey(HKEY_CURRENT_USER, kRunKey);
   if (!key) return false;
-  // Unquoted on purpose: the value has always been stored this way.
-  WriteText(key.Get(), kRunValueName, facts.installDir + L"\\Portal.exe");
+  WriteText(key.Get(), kRunValueName, QuotedWhenBlank(ProductLauncherPath(facts.installDir)));
   return true;
 }
 

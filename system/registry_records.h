@@ -25,6 +25,15 @@ extern const wchar_t kRunValueName[];  // nivora
 extern const wchar_t kDesktopMenuParentKey[];  // Directory\Background\shell
 extern const wchar_t kProductKeyName[];        // nivora
 
+// A program path as a stored command line takes it: quoted when it holds a blank, so that
+// Windows does not run "D:\My.exe" for "D:\My Apps\Nivora\uninstall.exe".
+std::wstring QuotedWhenBlank(const std::wstring& path);
+// The program path of a stored command line: the text inside its leading pair of quotes,
+// or the whole text when it does not start with one (as earlier versions stored it).
+std::wstring UnquotedPath(const std::wstring& commandLine);
+// UnquotedPath of a value read with ReadRegistryText.
+std::wstring ReadRecordPath(HKEY key, const wchar_t* name);
+
 // Access mask for every record key: full access in the 32-bit view.
 REGSAM RecordKeyAccess();
 
@@ -32,15 +41,17 @@ REGSAM RecordKeyAccess();
 // The detection of an earlier installation reads the records through this.
 UniqueRegKey OpenRecordKey(HKEY root, const wchar_t* path);
 
-// Writes the nine values of the uninstall entry (opened, else created). True when the
-// key was opened or created; failed value writes are ignored.
+// Writes the nine values of the uninstall entry (opened, else created); its
+// "UninstallString" is quoted when it holds a blank. True when the key was opened or
+// created; failed value writes are ignored.
 bool WriteUninstallEntry(const InstallFacts& facts);
 // "installBiZhiDir", "installDir", "ProductVersion", "UpdateVersion" in the product key
 // (opened, else created). True when the key was opened or created.
 bool WriteProductKey(const InstallFacts& facts);
 // "NivoraAppData" = GetDataFolder() in the existing product key; true when it opened.
 bool WriteDataFolderValue();
-// The Run value "nivora" = launcher path, unquoted; true when the Run key opened.
+// The Run value "nivora" = launcher path (quoted when it holds a blank); true when the
+// Run key opened.
 bool EnableAutoStart(const InstallFacts& facts);
 // Deletes the Run value; true when the key opened and the value was deleted.
 bool DisableAutoStart();

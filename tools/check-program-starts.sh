@@ -6,7 +6,7 @@
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 allowed="$repo/tools/program-starts.txt"
-starts='\b(CreateProcess(AsUser)?[AW]?|ShellExecute(Ex)?[AW]?|WinExec|_?w?system|_w?spawn[lv]p?e?|_w?exec[lv]p?e?|_?w?popen|LoadLibrary(Ex)?[AW]?|LoadPackagedLibrary)\s*\('
+starts='\b(CreateProcess(AsUser|WithToken|WithLogon)?[AW]?|ShellExecute(Ex)?[AW]?|WinExec|_?w?system|_w?spawn[lv]p?e?|_w?exec[lv]p?e?|_?w?popen|LoadLibrary(Ex)?[AW]?|LoadPackagedLibrary)\s*\('
 status=0
 cd "$repo"
 while IFS=: read -r file line text; do

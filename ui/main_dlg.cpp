@@ -24,6 +24,8 @@ const wchar_t kUpgradeText[] = L"立即升级";
 const wchar_t kConnectionQuestion[] = L"无法连接到服务器，确定要退出安装吗？";
 const wchar_t kRunningQuestion[] = L"检测到Nivora正在运行，确定要强制关闭并继续安装吗？";
 const wchar_t kCloseQuestion[] = L"正在安装中，确定要退出吗？";
+const wchar_t kStartFromShortcutText[] = L"请从桌面快捷方式启动 Nivora。";
+const wchar_t kOpenInBrowserText[] = L"请在浏览器中打开使用许可：";
 const wchar_t kInstallFolderName[] = L"Nivora";
 // Module indices travel as signed 8-bit values.
 constexpr size_t kMaxListedModules = 128;
@@ -225,12 +227,17 @@ bool CMainDlg::StopRunningProduct() {
   } else {
     return true;
   }
-  while (IsAnyProcessRunning(names)) {
+  // Only processes started from the product's folders: the list names any image.
+  const std::wstring chosenFolder = installFolderBox_ != nullptr
+                                        ? std::wstring(installFolderBox_->GetWindowText())
+                                        : service_.GetInstallDir();
+  const std::vector<std::wstring> folders = service_.GetProductFolders(chosenFolder);
+  while (IsAnyProcessRunning(names, folders)) {
     if (!AskToContinue(m_hWnd, kRunningQuestion)) {
       DestroyWindow();
       return false;
     }
-    KillProcess(names);
+    KillProcess(names, folders);
     Sleep(kAfterKillWaitMs);
   }
   return true;
@@ -243,11 +250,23 @@ void CMainDlg::OnClose() {
 
 void CMainDlg::OnMinimize() { SendMessage(WM_SYSCOMMAND, SC_MINIMIZE); }
 
+void CMainDlg::OnLicenceLink(const std::wstring& address) {
+  if (StartAsDesktopUser(address, launchWays) == LaunchOutcome::kNoUnelevatedWay) {
+    CMsgBox notice(std::wstring(kOpenInBrowserText) + address, kMsgBoxNotice);
+    notice.DoModal(m_hWnd);
+  }
+}
+
 void CMainDlg::OnFinish() {
   // The wizard goes first: starting the product can take a while where the desktop shell
-  // is slow to answer, and the click should not seem to hang meanwhile.
+  // is slow to answer, and the click should not seem to hang meanwhile. Never started
+  // elevated: without a way through the desktop user the user is told how to start it.
+  ShowWindow(SW_HIDE);
+  if (LaunchProduct(service_.GetInstallDir(), launchWays) == LaunchOutcome::kNoUnelevatedWay) {
+    CMsgBox notice(kStartFromShortcutText, kMsgBoxNotice);
+    notice.DoModal(nullptr);
+  }
   DestroyWindow();
-  LaunchProduct(service_.GetInstallDir());
 }
 
 }  // namespace nivora

@@ -9,6 +9,7 @@
 #include "engine/install_service.h"
 #include "engine/service_messages.h"
 #include "kit/souistd.h"
+#include "system/product_launch.h"
 
 namespace nivora {
 
@@ -57,6 +58,12 @@ class CMainDlg : public SOUI::SHostWnd {
     EVENT_NAME_COMMAND(L"select_bizhidir_button", OnChooseResourceFolder)
     EVENT_NAME_COMMAND(L"next1", OnStartInstall)
     EVENT_NAME_COMMAND(L"btn_finished", OnFinish)
+    // The licence link has neither name nor ID in its layout; it is the window's one link.
+    if (evtId_ == SOUI::EventCmd::EventID && pEvt->sender != nullptr && pEvt->sender->IsClass(L"link")) {
+      pEvt->handled++;
+      OnLicenceLink(static_cast<SOUI::SLink*>(pEvt->sender)->GetHref());
+      return true;
+    }
   EVENT_MAP_END()
 
   bool migrationSeen = false;
@@ -68,6 +75,9 @@ class CMainDlg : public SOUI::SHostWnd {
   // test's length and send WM_TIMER themselves, so no check races a clock.
   UINT minStartPageMs = kMinStartPageMs;
   UINT slideshowMs = kSlideshowMs;
+  // How the finish button and the licence link start what they start; tests take the
+  // branches this machine would not (under Wine every process counts as elevated).
+  DesktopLaunchWays launchWays = SystemLaunchWays();
   // The slide shown on the install page, 0..3.
   int SlideIndex() const { return slideIndex_; }
 
@@ -90,6 +100,8 @@ class CMainDlg : public SOUI::SHostWnd {
   void OnCustomize() { SelectConfigPage(1); }
   void OnRebackTab11() { SelectConfigPage(0); }
   void OnLicenceTick();
+  // Opens the licence page as the desktop user, not in an elevated browser.
+  void OnLicenceLink(const std::wstring& address);
   // Enabled only with the licence tick set and the last install folder check passed.
   void UpdateInstallButton();
   void OnAutoStartTick();

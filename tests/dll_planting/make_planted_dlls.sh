@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Prepare step of dll_planting_tests: a folder (SCRATCH/planted) holding a copy of
-# installer.exe and, beside it, a planted DLL (planted_dll.c) under the name of every
+# installer.exe, its build that takes SetDefaultDllDirectories as missing (a Windows 7
+# without KB2533623) and, beside them, a planted DLL (planted_dll.c) under the name of every
 # DLL the installer uses: each one it imports, statically or delay-loaded, and the
 # optional "soui-sys-resource.dll". Each planted DLL exports the names the installer
 # imports from the real one, so that a loader that took it would get as far as running
 # it. Not planted: kernel32 and ntdll, which every planted DLL needs itself. The names
-# go to SCRATCH/planted/names.txt.
+# go to SCRATCH/planted/names.txt; those that are not KnownDLLs of Windows 7, which a
+# Windows loader may look for beside the executable, to SCRATCH/planted/overridden.txt.
 set -euo pipefail
 scratch=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,6 +16,7 @@ triple=x86_64-w64-mingw32
 out="$scratch/planted"
 rm -rf "$out"; mkdir -p "$out"
 cp "$installer" "$out/installer.exe"
+cp "$NIVORA_BINARY_DIR/app/installer_without_default_dll_directories.exe" "$out/"
 "$triple-objdump" -p "$installer" > "$out/imports.txt"
 
 # "dll name" lines of every imported name, static and delay-loaded alike.
@@ -42,3 +45,5 @@ for dll in $( (cut -d' ' -f1 "$out/imported.txt"; printf '%s\n' $delayed) | sort
     -Wl,--entry,PlantedMain -lkernel32
   echo "${dll%.dll}" >> "$out/names.txt"
 done
+grep -v '^#' "$here/../../tools/windows7-known-dlls.txt" | grep -v '^$' > "$out/known.txt"
+grep -vxF -f "$out/known.txt" "$out/names.txt" > "$out/overridden.txt"

@@ -42,6 +42,11 @@ def log(text):
     print(text, flush=True)
 
 
+def quoted_when_blank(path):
+    """A program path as the installer stores it in a command value."""
+    return '"%s"' % path if " " in path else path
+
+
 class Run:
     """One case: its world, server, wizard driver and checks."""
 
@@ -132,7 +137,7 @@ class Run:
         expected = {
             "Publisher": "Nivora团队", "DisplayName": "Nivora", "DisplayIcon": install_dir + "\\Portal.exe",
             "DisplayVersion": version, "InstallLocation": install_dir + "\\", "ResLocation": resource_dir + "\\",
-            "UninstallString": install_dir + "\\uninstall.exe", "UrlInfoAbout": self.args.about_url,
+            "UninstallString": quoted_when_blank(install_dir + "\\uninstall.exe"), "UrlInfoAbout": self.args.about_url,
         }
         for name, value in expected.items():
             checks.equal("uninstall entry %s" % name, entry.get(name), value)
@@ -155,7 +160,7 @@ class Run:
                             ("NivoraAppData", self.world.data_folder)):
             checks.equal("product key %s" % name, product_key.get(name), value)
         run_value = (self.world.registry(RUN_KEY) or {}).get("nivora")
-        checks.equal("Run value nivora", run_value, install_dir + "\\Portal.exe" if autostart else None)
+        checks.equal("Run value nivora", run_value, quoted_when_blank(install_dir + "\\Portal.exe") if autostart else None)
         link = self.world.desktop_link
         checks.true("desktop shortcut nivora.lnk exists", os.path.isfile(link))
         if os.path.isfile(link):

@@ -136,6 +136,21 @@ TEST_F(DetectionTest, LegacyUninstallStringWithoutBackslashIsTheWholeFolder) {
   EXPECT_EQ(service->GetLegacyInfo().resourceFolder, L"");  // no product key
 }
 
+// Quoted as this installer now stores it, or unquoted as earlier versions did: the
+// program folder is the same.
+TEST_F(DetectionTest, LegacyProgramFolderOfAQuotedOrPlainUninstallString) {
+  const wchar_t* const stored[] = {L"C:\\Program Files\\NIVORA\\bin\\uninst.exe",
+                                   L"\"C:\\Program Files\\NIVORA\\bin\\uninst.exe\""};
+  for (const wchar_t* uninstallString : stored) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(uninstallString)));
+    records_->SetUninstallValue(L"DisplayVersion", L"1.9.3");
+    records_->SetUninstallValue(L"UninstallString", uninstallString);
+    auto service = StartService();
+    ASSERT_TRUE(service->IsLegacyFound());
+    EXPECT_EQ(service->GetLegacyInfo().programFolder, L"C:\\Program Files\\NIVORA\\bin");
+  }
+}
+
 TEST_F(DetectionTest, PreviousInstallationReadsItsNineTextsAndComponentFolders) {
   // "main" in lower case: the folders are told apart case-sensitively.
   std::wstring program = MakeProgramFolder({L"Browser", L"main", L"WallPaper"});

@@ -78,7 +78,7 @@ TEST_P(StatsDownTest, WizardFinishesNormally) {
   PumpFor(50);
   EXPECT_TRUE(WizardEnded());
   EXPECT_NE(testprocs::WaitForLaunchedProcess(installDir), 0u) << "the product was not started";
-  nivora::KillProcess({L"Portal.exe"});
+  nivora::KillProcess({L"Portal.exe"}, {installDir});
   if (GetParam().workerStuck) {
     // Still the one report: the worker has not got past the stalled server.
     EXPECT_EQ(testserver::RecordedRequestsTo(stalledPath).size(), 1u);

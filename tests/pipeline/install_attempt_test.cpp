@@ -125,7 +125,8 @@ TEST_F(InstallAttemptTest, CompleteInstallLeavesFilesRecordsAndShortcut) {
   EXPECT_EQ(RecordText(HKEY_CURRENT_USER, kProductKey, L"installBiZhiDir"), ResourceDir());
   EXPECT_EQ(RecordText(HKEY_CURRENT_USER, kProductKey, L"ProductVersion"), L"2.0.1");
   EXPECT_EQ(RecordText(HKEY_CURRENT_USER, kProductKey, L"NivoraAppData"), data);
-  EXPECT_EQ(RecordText(HKEY_CURRENT_USER, kRunKey, kRunValueName), launcher);
+  // Quoted: the install folder has a blank.
+  EXPECT_EQ(RecordText(HKEY_CURRENT_USER, kRunKey, kRunValueName), L"\"" + launcher + L"\"");
 
   // The desktop shortcut to the launcher.
   CoInitialize(nullptr);

@@ -138,16 +138,58 @@ TEST_F(RegistryRecordsTest, ProductKeyIsCreatedBeforeTheDataFolderValueCanBeWrit
              std::wstring(documents) + L"\\Nivora", L"NivoraAppData");
 }
 
-TEST_F(RegistryRecordsTest, RunValueIsTheUnquotedLauncher) {
-  InstallFacts facts = SampleFacts();
-  facts.installDir = L"C:\\Program Files (x86)\\Nivora App";
-  ASSERT_TRUE(EnableAutoStart(facts));
-  ExpectText(ReadRaw(HKEY_CURRENT_USER, kRun, L"nivora", k32BitView),
-             L"C:\\Program Files (x86)\\Nivora App\\Portal.exe", L"nivora");
+// A program path with a blank is stored quoted, or Windows would try "C:\Program.exe"
+// first; read back, either form gives the plain path.
+TEST_F(RegistryRecordsTest, CommandValuesAreQuotedWhenThePathHasABlank) {
+  struct Case {
+    const wchar_t* installDir;
+    const wchar_t* run;
+    const wchar_t* uninstall;
+  };
+  const Case cases[] = {
+      {L"D:\\Apps\\Nivora", L"D:\\Apps\\Nivora\\Portal.exe", L"D:\\Apps\\Nivora\\uninstall.exe"},
+      {L"C:\\Program Files (x86)\\Nivora App", L"\"C:\\Program Files (x86)\\Nivora App\\Portal.exe\"",
+       L"\"C:\\Program Files (x86)\\Nivora App\\uninstall.exe\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.installDir)));
+    InstallFacts facts = SampleFacts();
+    facts.installDir = c.installDir;
+    ASSERT_TRUE(EnableAutoStart(facts));
+    ASSERT_TRUE(WriteUninstallEntry(facts));
+    ExpectText(ReadRaw(HKEY_CURRENT_USER, kRun, L"nivora", k32BitView), c.run, L"nivora");
+    ExpectText(ReadRaw(HKEY_LOCAL_MACHINE, kEntry, L"UninstallString", k32BitView), c.uninstall,
+               L"UninstallString");
+    UniqueRegKey entry = OpenRecordKey(HKEY_LOCAL_MACHINE, kUninstallEntryKey);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(ReadRecordPath(entry.Get(), L"UninstallString"),
+              std::wstring(c.installDir) + L"\\uninstall.exe");
+  }
 
   EXPECT_TRUE(DisableAutoStart());
   EXPECT_FALSE(ReadRaw(HKEY_CURRENT_USER, kRun, L"nivora", k32BitView).found);
   EXPECT_FALSE(DisableAutoStart());  // nothing left to delete
+}
+
+// What earlier versions stored (unquoted, blanks and all) still reads as its path.
+TEST(CommandValueTest, UnquotedPathKeepsOldValuesAndStripsTheQuotes) {
+  struct Case {
+    const wchar_t* stored;
+    const wchar_t* path;
+  };
+  const Case cases[] = {
+      {L"D:\\My Apps\\Nivora\\uninstall.exe", L"D:\\My Apps\\Nivora\\uninstall.exe"},
+      {L"\"D:\\My Apps\\Nivora\\uninstall.exe\"", L"D:\\My Apps\\Nivora\\uninstall.exe"},
+      {L"\"D:\\My Apps\\Nivora\\uninstall.exe\" /S", L"D:\\My Apps\\Nivora\\uninstall.exe"},
+      {L"\"D:\\Unclosed\\uninstall.exe", L"D:\\Unclosed\\uninstall.exe"},
+      {L"", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.stored)));
+    EXPECT_EQ(UnquotedPath(c.stored), c.path);
+  }
+  EXPECT_EQ(QuotedWhenBlank(L"D:\\Nivora\\Portal.exe"), L"D:\\Nivora\\Portal.exe");
+  EXPECT_EQ(UnquotedPath(QuotedWhenBlank(L"D:\\My Apps\\Portal.exe")), L"D:\\My Apps\\Portal.exe");
 }
 
 TEST_F(RegistryRecordsTest, UninstallEntryIsRemovedOnlyWithoutSubkeys) {

@@ -42,6 +42,18 @@ class InstallPageTest : public WizardTest {
     return PumpUntil([&] { return Page() == nivora::kPageComplete || !dlg_->IsWindow(); }) &&
            Page() == nivora::kPageComplete;
   }
+  // Through a whole install to the complete page, with an idle launcher that reports its
+  // start in the install folder (installDir_).
+  void CompleteWithIdleLauncher() {
+    ServeManifest(TestManifest());
+    StartWizard();
+    StartInstalling();
+    ASSERT_TRUE(WaitForCompletePage());
+    installDir_ = service_->GetInstallDir();
+    DeleteFileW((installDir_ + L"\\started.txt").c_str());
+    ASSERT_FALSE(testprocs::CopyIdleProgram(installDir_, L"Portal.exe").empty());
+  }
+  std::wstring installDir_;
   int VisibleInstallAnimation() const {
     int shown = -1;
     for (int i = 0; i < 4; ++i) {
@@ -240,13 +252,8 @@ struct LeaveCase {
 class CompletePageTest : public InstallPageTest, public ::testing::WithParamInterface<LeaveCase> {};
 
 TEST_P(CompletePageTest, LeavingLaunchesOnlyThroughTheFinishButton) {
-  ServeManifest(TestManifest());
-  StartWizard();
-  StartInstalling();
-  ASSERT_TRUE(WaitForCompletePage());
-  const std::wstring installDir = service_->GetInstallDir();
-  DeleteFileW((installDir + L"\\started.txt").c_str());
-  ASSERT_FALSE(testprocs::CopyIdleProgram(installDir, L"Portal.exe").empty());
+  ASSERT_NO_FATAL_FAILURE(CompleteWithIdleLauncher());
+  const std::wstring installDir = installDir_;
 
   if (GetParam().finish) {
     ASSERT_TRUE(Click(L"btn_finished"));
@@ -259,12 +266,35 @@ TEST_P(CompletePageTest, LeavingLaunchesOnlyThroughTheFinishButton) {
   if (GetParam().finish) {
     const DWORD launched = testprocs::WaitForLaunchedProcess(installDir);
     ASSERT_NE(launched, 0u) << "the product was not started";
-    nivora::KillProcess({L"Portal.exe"});
+    nivora::KillProcess({L"Portal.exe"}, {installDir});
   } else {
     PumpFor(3000);
     EXPECT_FALSE(nivora::FileSizeOf(installDir + L"\\started.txt") > 0);
-    EXPECT_FALSE(nivora::IsAnyProcessRunning({L"Portal.exe"}));
+    EXPECT_FALSE(nivora::IsAnyProcessRunning({L"Portal.exe"}, {installDir}));
   }
+}
+
+bool ShellDoesNotAnswer(const std::wstring&) { return false; }
+bool Elevated() { return true; }
+nivora::UniqueHandle NoShellToken() { return nivora::UniqueHandle(); }
+
+// An elevated installer whose desktop shell neither answers nor lends its token does not
+// start the product with its own rights: it says how to start it, then ends.
+TEST_F(InstallPageTest, FinishWithoutTheDesktopUserTellsHowToStartTheProduct) {
+  ASSERT_NO_FATAL_FAILURE(CompleteWithIdleLauncher());
+  const std::wstring installDir = installDir_;
+  dlg_->launchWays = {&ShellDoesNotAnswer, &Elevated, &NoShellToken};
+  answerer_->Then(Answer::kContinue);
+
+  ASSERT_TRUE(Click(L"btn_finished"));
+  PumpFor(50);
+  EXPECT_TRUE(WizardEnded());
+  ASSERT_EQ(answerer_->Asked().size(), 1u);
+  EXPECT_EQ(answerer_->Asked()[0].text, L"请从桌面快捷方式启动 Nivora。");
+  EXPECT_EQ(answerer_->Asked()[0].type, 0) << "a notice, not a question";
+  // A start would have created the process before the click returned.
+  EXPECT_FALSE(nivora::IsAnyProcessRunning({L"Portal.exe"}, {installDir}));
+  EXPECT_FALSE(nivora::FileSizeOf(installDir + L"\\started.txt") > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CompletePageTest,

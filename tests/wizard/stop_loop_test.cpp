@@ -36,10 +36,14 @@ class StopLoopTest : public WizardTest {
   std::wstring program_;
 };
 
-// The installer's own image in the kill list cannot be stopped (KillProcess spares the
-// caller), so every confirmation is followed by the question again.
+// The installer's own image in the kill list, started from the recorded program folder,
+// cannot be stopped (KillProcess spares the caller), so every confirmation is followed by
+// the question again.
 TEST_F(StopLoopTest, AsksAgainWhileAProductProcessKeepsRunning) {
   RecordPreviousInstallation();
+  wchar_t self[MAX_PATH] = {};
+  const std::wstring selfPath(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
+  records_->SetUninstallValue(L"InstallLocation", selfPath.substr(0, selfPath.find_last_of(L'\\')));
   ManifestChoices choices;
   choices.dockProcesses = nivora::WideToUtf8(testprocs::OwnImageName());
   ServeManifest(TestManifest(choices));
