@@ -166,7 +166,9 @@ HRESULT ArchiveExtractCallback::ClearTarget() {
   SetLastError(ERROR_SUCCESS);
   if (nivora::DeletePath(targetPath_) && !PathExists(targetPath_)) return S_OK;
   TraceLine(L"移除路径失败:", targetPath_);
-  return LastErrorResult();
+  // The shell may leave no error code; the cause (a file in use, a denied deletion)
+  // lies with the destination, not with the archive.
+  return LastErrorResult(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
 }
 
 HRESULT ArchiveExtractCallback::OpenTarget(ISequentialOutStream** outStream) {

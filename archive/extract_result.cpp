@@ -5,7 +5,6 @@
 bool IsArchiveFault(int32_t result) {
   const HRESULT archiveFaults[] = {
       S_FALSE,  // a handler's "not mine", or the engine's data error
-      E_FAIL,   // a property of the wrong type, a stream the engine found short
       E_ABORT,  // encrypted, and no password given
       E_NOTIMPL,
       HRESULT_FROM_WIN32(ERROR_CRC),

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "common/files.h"
+#include "common/reparse_points.h"
 #include "common/text.h"
 #include "net/curl_handle.h"
 #include "net/curl_options.h"
@@ -33,19 +34,16 @@ std::wstring FolderOfPath(const std::wstring& path) {
 }
 
 // The partial file is appended to as itself, never through a link: a reparse point at
-// its name is opened as such and refused, and so is a file that has a second name (a
-// hard link to a file elsewhere). A refused name is removed (that deletes the link,
-// not what it leads to), so the next attempt starts a partial file of its own.
+// its name is opened as such and refused (Wine follows a Unix symbolic link even so,
+// which its final path shows), and so is a file that has a second name (a hard link to
+// a file elsewhere). A refused name stays as it is: deleting it could delete what it
+// leads to (Wine does so), and the download fails until it is gone.
 FILE* OpenPartialFile(const std::wstring& path) {
   UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                 nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file) return nullptr;
-  if (!IsPlainSingleFile(file.Get())) {
-    file.Reset();
-    DeleteFileW(path.c_str());
-    return nullptr;
-  }
+  if (!IsPlainSingleFile(file.Get()) || IsReparsePoint(path)) return nullptr;
   const int descriptor =
       _open_osfhandle(reinterpret_cast<intptr_t>(file.Get()), _O_APPEND | _O_BINARY);
   if (descriptor == -1) return nullptr;
