@@ -12,6 +12,7 @@
 #include "common/data_folder.h"
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/reparse_points.h"
 #include "common/text.h"
 #include "engine/component_config_file.h"
 #include "engine/package_check.h"
@@ -23,6 +24,7 @@
 #include "engine/service_messages.h"
 #include "net/http_download_to_file.h"
 #include "net/http_get_to_memory.h"
+#include "system/folder_dacl.h"
 #include "system/install_facts.h"
 #include "system/product_registration.h"
 #include "system/program_folder_removal.h"
@@ -69,10 +71,25 @@ bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void PrepareDataFolderOnce(const InstallAttempt& attempt) {
+// A file written into the data folder never follows a link placed there: the folder or
+// the file being a reparse point counts as a file that cannot be written.
+bool MayWriteDataFile(const std::wstring& dataFolder, const std::wstring& path) {
+  return !IsReparsePoint(dataFolder) && !IsReparsePoint(path);
+}
+
+void PrepareDataFolderOnce(const InstallAttempt& attempt, const std::wstring& dataFolder) {
   if (g_dataFolderPrepared) return;
-  WriteComponentConfigFile(attempt.rawManifest);
+  if (MayWriteDataFile(dataFolder, ComponentConfigFilePath())) {
+    WriteComponentConfigFile(attempt.rawManifest);
+  }
   g_dataFolderPrepared = true;
+}
+
+// The install or the resource folder is no plain folder (a junction to elsewhere, a
+// file): nothing goes into it, and the wizard asks as after a failed unpacking.
+void ReportFolderRefused(const InstallAttempt& attempt, const std::wstring& folder) {
+  OutputDebugStringW((L"InstallThread: not a plain folder, refused: " + folder).c_str());
+  ReportExtraction(attempt, std::wstring(), false);
 }
 
 void MigrateResourcesOnce(const InstallAttempt& attempt) {
@@ -152,7 +169,8 @@ bool FetchExtraFile(const InstallAttempt& attempt, const PublisherCheck& check,
   }
   // A file cut short by a full drive fails the attempt like a failed fetch; the retry
   // writes it again.
-  if (!WriteFileBytes(EnsureTrailingBackslash(dataFolder) + name, bytes)) {
+  const std::wstring path = EnsureTrailingBackslash(dataFolder) + name;
+  if (!MayWriteDataFile(dataFolder, path) || !WriteFileBytes(path, bytes)) {
     ReportDownloadFailure(attempt, module.appPath);
     return false;
   }
@@ -281,8 +299,11 @@ bool RunExtractionPhase(const InstallAttempt& attempt, const PublisherCheck& che
 void RunAttempt(InstallAttempt& attempt) {
   const InstallFacts& facts = attempt.facts;
   const std::wstring dataFolder = GetDataFolder();
-  PrepareDataFolderOnce(attempt);
-  CreateFolderTree(facts.resourceDir);
+  PrepareDataFolderOnce(attempt, dataFolder);
+  if (!CreateProductFolder(facts.resourceDir)) {
+    ReportFolderRefused(attempt, facts.resourceDir);
+    return;
+  }
   CreateFolderTree(EnsureTrailingBackslash(dataFolder) + L"Data");
   MigrateResourcesOnce(attempt);
   const PublisherCheck check(attempt.publisherKey);
@@ -290,7 +311,10 @@ void RunAttempt(InstallAttempt& attempt) {
   // After every package is present and before any is unpacked, so that an install
   // folder equal to the earlier one is emptied first.
   RemovePreviousProgramFolder(facts);
-  CreateFolderTree(facts.installDir);
+  if (!CreateProductFolder(facts.installDir)) {
+    ReportFolderRefused(attempt, facts.installDir);
+    return;
+  }
   if (!RunExtractionPhase(attempt, check, attempt.modules)) return;
   RegisterProduct(facts);
   PostMessageW(attempt.serviceWindow, WM_SVC_INSTALL_DONE, 0, 0);

@@ -6,7 +6,12 @@
 
 #include <vector>
 
+#include <shlobj.h>
+
+#include "common/files.h"
 #include "common/handles.h"
+#include "common/paths.h"
+#include "common/reparse_points.h"
 
 namespace nivora {
 namespace {
@@ -55,6 +60,36 @@ std::wstring DaclText(FolderAccess access) {
   return text;
 }
 
+std::wstring SpecialFolder(int csidl) {
+  wchar_t path[MAX_PATH] = {};
+  return SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE) ? path : L"";
+}
+
+std::wstring EnvironmentFolder(const wchar_t* name) {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(name, path, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? path : L"";
+}
+
+bool IsInside(const std::wstring& path, const std::wstring& folder) {
+  const std::wstring prefix = TrimTrailingBackslash(folder) + L'\\';
+  return folder.size() > 0 && path.size() > prefix.size() &&
+         CompareStringOrdinal(path.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
+                              static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Both views of the 32-bit and the 64-bit Program Files.
+bool IsInProgramFiles(const std::wstring& folder) {
+  wchar_t full[MAX_PATH] = {};
+  if (GetFullPathNameW(folder.c_str(), MAX_PATH, full, nullptr) == 0) return false;
+  for (const std::wstring& programFiles :
+       {SpecialFolder(CSIDL_PROGRAM_FILES), SpecialFolder(CSIDL_PROGRAM_FILESX86),
+        EnvironmentFolder(L"ProgramW6432")}) {
+    if (IsInside(full, programFiles)) return true;
+  }
+  return false;
+}
+
 bool MakeDescriptor(FolderAccess access, UniqueLocalMemory& descriptor) {
   return ConvertStringSecurityDescriptorToSecurityDescriptorW(
              DaclText(access).c_str(), SDDL_REVISION_1,
@@ -83,6 +118,19 @@ bool ApplyFolderDacl(const std::wstring& folder, FolderAccess access) {
   return SetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT,
                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
                                nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
+}
+
+bool CreateProductFolder(const std::wstring& folder) {
+  const std::wstring plain = TrimTrailingBackslash(folder);
+  if (plain.empty()) return false;
+  if (GetFileAttributesW(plain.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    const size_t separator = plain.find_last_of(L"\\/");
+    if (separator != std::wstring::npos) CreateFolderTree(plain.substr(0, separator));
+    if (IsInProgramFiles(plain) || !CreateFolderWithDacl(plain, FolderAccess::ProductFolder)) {
+      CreateFolderTree(plain);
+    }
+  }
+  return IsFolder(plain) && !IsReparsePoint(plain);
 }
 
 }  // namespace nivora

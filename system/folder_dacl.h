@@ -25,6 +25,13 @@ bool CreateFolderWithDacl(const std::wstring& folder, FolderAccess access);
 // inherited entries) by the one above. False when it cannot be set.
 bool ApplyFolderDacl(const std::wstring& folder, FolderAccess access);
 
+// A folder the product's files or resources go into: made when missing (its missing
+// parents as they come, the folder itself with the ProductFolder list unless it lies in
+// a Program Files folder, whose own list is stricter). True when it exists afterwards
+// as a plain folder; false for a file, a reparse point (a junction to elsewhere) or a
+// folder that cannot be made.
+bool CreateProductFolder(const std::wstring& folder);
+
 }  // namespace nivora
 
 #endif
