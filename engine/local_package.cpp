@@ -25,7 +25,7 @@ bool WriteWhole(const std::wstring& path, const void* data, uint32_t size) {
 const wchar_t kLocalPackageFolderName[] = L"NivoraLocalInstallUnzipPackage";
 
 std::wstring LocalPackageFolder() {
-  const std::wstring& packages = PackageFolder();
+  const std::wstring packages = PackageFolder();
   return packages.empty() ? packages : packages + L'\\' + kLocalPackageFolderName;
 }
 

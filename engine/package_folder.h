@@ -8,12 +8,12 @@
 
 namespace nivora {
 
-// Made on first use, once per process, in the user's temporary folder under a new
-// name, with access for administrators and SYSTEM only, and held open without delete
+// Made on first use, once per process (and user's temporary folder), in the user's
+// temporary folder under a new name, with access for administrators and SYSTEM only, and held open without delete
 // sharing for the rest of the process, so that it is never renamed, removed or
 // replaced by a folder of the same name. Empty when it could not be made (something
 // else already had the name, or the drive refused): nothing is fetched or unpacked then.
-const std::wstring& PackageFolder();
+std::wstring PackageFolder();
 
 // A new empty file in the package folder named from the prefix's first three
 // characters (as MakeTempFileName); empty on failure.

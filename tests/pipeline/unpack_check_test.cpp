@@ -41,19 +41,6 @@ class UnpackCheckTest : public PipelineTest {
     PipelineTest::TearDown();
   }
 
-  void LoadThreeComponents() {
-    Json::Value manifest(Json::arrayValue);
-    manifest.append(Component("1", "Alpha", "alpha"));
-    manifest.append(Component("2", "Beta", "beta"));
-    manifest.append(Component("3", "Gamma", "gamma"));
-    LoadManifest(manifest);
-    for (const wchar_t* name : {L"Alpha", L"Beta", L"Gamma"}) Select(name);
-  }
-  void ExpectThreeInstalled() {
-    EXPECT_EQ(TextOf(InstallDir() + L"\\Alpha\\alpha.ini"), "[alpha]\n");
-    EXPECT_EQ(TextOf(InstallDir() + L"\\Beta\\beta.ini"), "[beta]\n");
-    EXPECT_EQ(TextOf(InstallDir() + L"\\Gamma\\gamma.ini"), "[gamma]\n");
-  }
   // Renames a valid archive of another component over the package, as a process that
   // may write the folder would: a copy of its own first, then the rename.
   void SwapIn(const std::wstring& package, const std::string& other) {
@@ -92,7 +79,7 @@ class PackageSwapTest : public UnpackCheckTest, public ::testing::WithParamInter
 };
 
 TEST_P(PackageSwapTest, NothingOfItIsUnpackedAndTheHonestRetryCompletes) {
-  LoadThreeComponents();
+  LoadAlphaBetaGamma();
   int calls = 0;
   SetUnpackHookForTesting([this, &calls](const std::wstring& appPath, const std::wstring& package) {
     if (appPath == L"Beta" && calls++ == 0) (this->*GetParam().act)(package);
@@ -111,7 +98,7 @@ TEST_P(PackageSwapTest, NothingOfItIsUnpackedAndTheHonestRetryCompletes) {
   EXPECT_EQ(second.RangeOf("packages/beta.7z"), "");  // afresh
   EXPECT_EQ(second.ExtractedNames(), (Names{L"Alpha", L"Beta", L"Gamma"}));
   EXPECT_FALSE(Exists(InstallDir() + L"\\Fadeout"));
-  ExpectThreeInstalled();
+  ExpectAlphaBetaGammaInstalled();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SwapCase>& info) { return info.param.what; });
 
 TEST_F(UnpackCheckTest, ModuleUnpackedBeforeIsCheckedAgainBeforeTheRetryUnpacksIt) {
-  LoadThreeComponents();
+  LoadAlphaBetaGamma();
   held_ = HoldFile(InstallDir() + L"\\Gamma\\gamma.ini");
   Attempt first = RunAttempt();
   ASSERT_EQ(first.end, Attempt::End::ExtractFailed);
@@ -142,11 +129,11 @@ TEST_F(UnpackCheckTest, ModuleUnpackedBeforeIsCheckedAgainBeforeTheRetryUnpacksI
   ASSERT_EQ(third.end, Attempt::End::Finished);
   EXPECT_EQ(third.Gets(), (Paths{"packages/alpha.7z"}));
   EXPECT_FALSE(Exists(InstallDir() + L"\\Fadeout"));
-  ExpectThreeInstalled();
+  ExpectAlphaBetaGammaInstalled();
 }
 
 TEST_F(UnpackCheckTest, PassingFailureOfASecondUnpackingKeepsThePackageAndTheRetryCompletes) {
-  LoadThreeComponents();
+  LoadAlphaBetaGamma();
   // First Beta cannot be unpacked (a file of it is in use), then Alpha, which the first
   // attempt unpacked, on its second unpacking.
   held_ = HoldFile(InstallDir() + L"\\Beta\\beta.ini");
@@ -165,7 +152,7 @@ TEST_F(UnpackCheckTest, PassingFailureOfASecondUnpackingKeepsThePackageAndTheRet
   ASSERT_EQ(third.end, Attempt::End::Finished);
   EXPECT_TRUE(third.Gets().empty());  // nothing fetched again
   EXPECT_EQ(third.ExtractedNames(), (Names{L"Alpha", L"Beta", L"Gamma"}));
-  ExpectThreeInstalled();
+  ExpectAlphaBetaGammaInstalled();
 }
 
 // A partial download is appended to as itself only: a link that another process placed
@@ -182,7 +169,7 @@ class PlantedPartialFileTest : public UnpackCheckTest,
                                public ::testing::WithParamInterface<PlantedLinkCase> {};
 
 TEST_P(PlantedPartialFileTest, IsNeverWrittenThroughAndTheDownloadStartsAfreshOnceItIsGone) {
-  LoadThreeComponents();
+  LoadAlphaBetaGamma();
   const std::wstring victim = Path(L"elsewhere\\victim.dll");
   ASSERT_TRUE(WriteFileBytes(victim, BytesOf("keep")));
   const std::wstring partial = ModuleOf(L"Beta").packageFile + L".temp";
@@ -198,7 +185,7 @@ TEST_P(PlantedPartialFileTest, IsNeverWrittenThroughAndTheDownloadStartsAfreshOn
   ASSERT_EQ(second.end, Attempt::End::Finished);
   EXPECT_EQ(second.RangeOf("packages/beta.7z"), "");
   EXPECT_EQ(TextOf(victim), "keep");
-  ExpectThreeInstalled();
+  ExpectAlphaBetaGammaInstalled();
 }
 
 INSTANTIATE_TEST_SUITE_P(
