@@ -10,9 +10,9 @@ bool all_test_7z::ExtractArchiveFile(std::wstring archivePath, std::wstring dest
   OnExtractBegin();
   SevenZip::SevenZipExtractor extractor;
   extractor.SetArchivePath(archivePath);
-  int32_t result = extractor.Extract(destinationFolder, &listener_, nullptr);
+  lastResult_ = extractor.Extract(destinationFolder, &listener_, nullptr);
   OnExtractEnd();
-  return result == 0;
+  return lastResult_ == 0;
 }
 
 bool all_test_7z::ExtractArchiveMemory(const void* data, size_t size,

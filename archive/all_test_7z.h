@@ -5,6 +5,7 @@
 #define NIVORA_ARCHIVE_ALL_TEST_7Z_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "archive/progress_callback.h"
@@ -21,11 +22,15 @@ class all_test_7z {
   // Writes the bytes to a new temporary file (left in place afterwards) and unpacks it;
   // false when data is null, size is 0, the file cannot be written or unpacking fails.
   bool ExtractArchiveMemory(const void* data, size_t size, std::wstring destinationFolder);
+  // The extractor's code of the last ExtractArchiveFile: 0 on success (see
+  // IsArchiveFault for what a failure says).
+  int32_t LastResult() const { return lastResult_; }
 
  private:
   // The defaults report nothing and stop nothing: the installer needs no listing,
   // progress or checks.
   SevenZip::ProgressCallback listener_;
+  int32_t lastResult_ = 0;
 };
 
 #endif

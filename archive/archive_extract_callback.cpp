@@ -4,12 +4,14 @@
 #include <shlwapi.h>
 
 #include <new>
+#include <utility>
 
 #include "archive/item_path_guard.h"
 #include "archive/out_stream_wrapper.h"
 #include "archive/traces.h"
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/reparse_points.h"
 
 namespace SevenZip {
 namespace intl {
@@ -54,6 +56,10 @@ HRESULT ItemResultCode(Int32 itemResult) {
 bool PathExists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
+
+#ifndef ERROR_REPARSE_POINT_ENCOUNTERED
+#define ERROR_REPARSE_POINT_ENCOUNTERED 4395L
+#endif
 
 }  // namespace
 
@@ -118,6 +124,7 @@ HRESULT ArchiveExtractCallback::StartItem(UInt32 index, ISequentialOutStream** o
     return HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME);
   }
   targetPath_ = target;
+  RINOK(RefuseReparsePoints())
   return isFolder_ ? StartFolder() : StartFile(outStream);
 }
 
@@ -133,6 +140,32 @@ HRESULT ArchiveExtractCallback::ReadItemDetails(UInt32 index) {
   isFolder_ = isFolder.has && isFolder.value;
   if (result != S_OK) TraceText(L"获取数据失败\n");
   return result;
+}
+
+// Nothing is written through a reparse point (a junction another process placed in the
+// destination would carry the items elsewhere): not at the destination folder, at no
+// folder between it and the target, not at the target itself. Each existing folder is
+// looked at once per extraction; what does not exist yet is made by us, plain.
+HRESULT ArchiveExtractCallback::RefuseReparsePoints() {
+  const std::wstring target = nivora::SlashesToBackslashes(targetPath_);
+  const std::wstring destination =
+      nivora::TrimTrailingBackslash(nivora::SlashesToBackslashes(destinationFolder_));
+  size_t end = destination.size();
+  while (true) {
+    const std::wstring part = target.substr(0, end);
+    if (plainFolders_.count(part) == 0) {
+      if (!PathExists(part)) return S_OK;
+      if (nivora::IsReparsePoint(part)) {
+        TraceLine(L"拒绝重解析点:", part);
+        targetPath_.clear();
+        return HRESULT_FROM_WIN32(ERROR_REPARSE_POINT_ENCOUNTERED);
+      }
+      if (nivora::IsFolder(part)) plainFolders_.insert(part);
+    }
+    if (end >= target.size()) return S_OK;
+    const size_t next = target.find(L'\\', end + 1);
+    end = next == std::wstring::npos ? target.size() : next;
+  }
 }
 
 HRESULT ArchiveExtractCallback::StartFolder() {
@@ -166,21 +199,27 @@ HRESULT ArchiveExtractCallback::ClearTarget() {
   SetLastError(ERROR_SUCCESS);
   if (nivora::DeletePath(targetPath_) && !PathExists(targetPath_)) return S_OK;
   TraceLine(L"移除路径失败:", targetPath_);
-  return LastErrorResult();
+  // The shell may leave no error code; the cause (a file in use, a denied deletion)
+  // lies with the destination, not with the archive.
+  return LastErrorResult(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
 }
 
 HRESULT ArchiveExtractCallback::OpenTarget(ISequentialOutStream** outStream) {
-  nivora::ComPtr<IStream> file;
+  // A new file, opened as itself: whatever was at the name went in ClearTarget, and a
+  // link that appeared since is neither followed nor replaced.
+  const DWORD creation = overwritePolicy_ == kDeleteExistingTarget ? CREATE_NEW : CREATE_ALWAYS;
   SetLastError(ERROR_SUCCESS);
-  HRESULT opened = SHCreateStreamOnFileEx(targetPath_.c_str(), STGM_CREATE | STGM_WRITE,
-                                          FILE_ATTRIBUTE_NORMAL, TRUE, nullptr, file.Receive());
-  if (FAILED(opened)) {
+  nivora::UniqueHandle file(CreateFileW(targetPath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                        nullptr, creation,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                        nullptr));
+  if (!file) {
     TraceLine(L"创建文件失败:", targetPath_);
     targetPath_.clear();
-    return LastErrorResult(opened);
+    return LastErrorResult();
   }
   nivora::ComPtr<ISequentialOutStream> wrapper;
-  if (!AdoptNew(new (std::nothrow) OutStreamWrapper(file.Get()), wrapper)) {
+  if (!AdoptNew(new (std::nothrow) OutStreamWrapper(std::move(file)), wrapper)) {
     TraceText(L"内存不足\n");
     return E_OUTOFMEMORY;
   }
@@ -213,7 +252,9 @@ STDMETHODIMP ArchiveExtractCallback::SetOperationResult(Int32 itemResult) throw(
 void ArchiveExtractCallback::ApplyTimes() {
   if (isFolder_ || !(modified_.has || accessed_.has || created_.has)) return;
   nivora::UniqueHandle file(CreateFileW(targetPath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                        nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                        nullptr));
   if (!file) return;
   SetFileTime(file.Get(), created_.has ? &created_.value : nullptr,
               accessed_.has ? &accessed_.value : nullptr,

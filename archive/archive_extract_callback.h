@@ -5,6 +5,7 @@
 
 #include "Common/Common.h"
 
+#include <set>
 #include <string>
 
 #include "7zip/Archive/IArchive.h"
@@ -52,6 +53,7 @@ class ArchiveExtractCallback final : public IArchiveExtractCallback,
 
   HRESULT StartItem(UInt32 index, ISequentialOutStream** outStream, Int32 askExtractMode);
   HRESULT ReadItemDetails(UInt32 index);
+  HRESULT RefuseReparsePoints();
   HRESULT StartFolder();
   HRESULT StartFile(ISequentialOutStream** outStream);
   HRESULT ClearTarget();
@@ -74,6 +76,7 @@ class ArchiveExtractCallback final : public IArchiveExtractCallback,
   int32_t overwritePolicy_;
   ProgressCallback* listener_;
   UInt64 total_ = 0;
+  std::set<std::wstring> plainFolders_;  // existing folders found to be no reparse point
 };
 
 }  // namespace intl

@@ -1,20 +1,22 @@
-// An item's target file as the engine writes it: IOutStream over a Windows IStream.
+// An item's target file as the engine writes it: IOutStream over the file handle the
+// extract callback opened (as itself, never through a link), which it owns.
 #ifndef NIVORA_ARCHIVE_OUT_STREAM_WRAPPER_H
 #define NIVORA_ARCHIVE_OUT_STREAM_WRAPPER_H
 
 #include "Common/Common.h"
 
-#include <objidl.h>
+#include <windows.h>
 
 #include "7zip/IStream.h"
 #include "archive/com_ref_count.h"
+#include "common/handles.h"
 
 namespace SevenZip {
 namespace intl {
 
 class OutStreamWrapper final : public IOutStream, private ComRefCount {
  public:
-  explicit OutStreamWrapper(IStream* stream);
+  explicit OutStreamWrapper(nivora::UniqueHandle file);
   OutStreamWrapper(const OutStreamWrapper&) = delete;
   OutStreamWrapper& operator=(const OutStreamWrapper&) = delete;
 
@@ -27,9 +29,9 @@ class OutStreamWrapper final : public IOutStream, private ComRefCount {
   Z7_IFACE_COM7_IMP(IOutStream)
 
  private:
-  ~OutStreamWrapper();
+  ~OutStreamWrapper() = default;
 
-  IStream* stream_;
+  nivora::UniqueHandle file_;
 };
 
 }  // namespace intl

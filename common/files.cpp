@@ -96,7 +96,10 @@ bool WriteFileBytes(const std::wstring& path, const Bytes& bytes) {
 }
 
 std::wstring MakeTempFileName(const std::wstring& prefix) {
-  std::wstring folder = TempFolder();
+  return MakeTempFileNameIn(TempFolder(), prefix);
+}
+
+std::wstring MakeTempFileNameIn(const std::wstring& folder, const std::wstring& prefix) {
   if (folder.empty()) return std::wstring();
   wchar_t name[MAX_PATH] = {};
   if (GetTempFileNameW(folder.c_str(), FileNamePrefix(prefix).c_str(), 0, name) == 0) {
@@ -141,6 +144,13 @@ bool CreateFolderTree(const std::wstring& folder) {
   if (folder.empty()) return false;
   if (!IsFolder(folder)) SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
   return IsFolder(folder);
+}
+
+bool IsPlainSingleFile(void* file) {
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(static_cast<HANDLE>(file), &info)) return false;
+  const DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  return (info.dwFileAttributes & notPlain) == 0 && info.nNumberOfLinks == 1;
 }
 
 bool IsFolder(const std::wstring& path) {

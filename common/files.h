@@ -26,6 +26,8 @@ bool WriteFileBytes(const std::wstring& path, const Bytes& bytes);
 // characters (GetTempFileNameW; characters no file name may hold, such as path
 // separators, become "_"); empty on failure.
 std::wstring MakeTempFileName(const std::wstring& prefix);
+// As MakeTempFileName, in the given folder instead of the user's temporary folder.
+std::wstring MakeTempFileNameIn(const std::wstring& folder, const std::wstring& prefix);
 // The user's temporary folder + name, created with missing parents (result ignored).
 std::wstring MakeTempFolder(const std::wstring& name);
 // Appends the full path of every entry of folder (except "." and "..") to folders or
@@ -40,6 +42,10 @@ bool DeletePath(const std::wstring& path);
 bool CreateFolderTree(const std::wstring& folder);
 // True when the path names an existing folder.
 bool IsFolder(const std::wstring& path);
+// True when the open handle (of CreateFileW) is a plain file with a single name: no
+// folder, no reparse point (opened as itself) and no hard link, through which another
+// name would lead to the same bytes.
+bool IsPlainSingleFile(void* file);
 
 }  // namespace nivora
 

@@ -8,12 +8,16 @@
 #include <utility>
 
 #include "archive/all_test_7z.h"
+#include "archive/extract_result.h"
 #include "common/data_folder.h"
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/reparse_points.h"
 #include "common/text.h"
 #include "engine/component_config_file.h"
 #include "engine/package_check.h"
+#include "engine/package_folder.h"
+#include "engine/package_seal.h"
 #include "engine/plain_file_name.h"
 #include "engine/publisher_check.h"
 #include "engine/resource_migration.h"
@@ -21,6 +25,7 @@
 #include "net/http_download_to_file.h"
 #include "net/http_get_to_memory.h"
 #include "system/accepted_manifest_time.h"
+#include "system/folder_dacl.h"
 #include "system/install_facts.h"
 #include "system/product_registration.h"
 #include "system/program_folder_removal.h"
@@ -33,6 +38,7 @@ namespace {
 // migrates again.
 std::atomic<bool> g_dataFolderPrepared{false};
 std::atomic<bool> g_resourcesMigrated{false};
+UnpackHook g_unpackHook;  // tests only; set while no attempt runs
 
 // An extra file is a component's configuration, a few kilobytes.
 constexpr size_t kExtraFileMaxBytes = 4 * 1024 * 1024;
@@ -65,10 +71,29 @@ bool ExtractInto(const std::wstring& archive, const std::wstring& folder) {
   return extractor.ExtractArchiveFile(archive, folder);
 }
 
-void PrepareDataFolderOnce(const InstallAttempt& attempt) {
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A file written into the data folder never follows a link placed there: the folder or
+// the file being a reparse point counts as a file that cannot be written.
+bool MayWriteDataFile(const std::wstring& dataFolder, const std::wstring& path) {
+  return !IsReparsePoint(dataFolder) && !IsReparsePoint(path);
+}
+
+void PrepareDataFolderOnce(const InstallAttempt& attempt, const std::wstring& dataFolder) {
   if (g_dataFolderPrepared) return;
-  WriteComponentConfigFile(attempt.rawManifest);
+  if (MayWriteDataFile(dataFolder, ComponentConfigFilePath())) {
+    WriteComponentConfigFile(attempt.rawManifest);
+  }
   g_dataFolderPrepared = true;
+}
+
+// The install or the resource folder is no plain folder (a junction to elsewhere, a
+// file): nothing goes into it, and the wizard asks as after a failed unpacking.
+void ReportFolderRefused(const InstallAttempt& attempt, const std::wstring& folder) {
+  OutputDebugStringW((L"InstallThread: not a plain folder, refused: " + folder).c_str());
+  ReportExtraction(attempt, std::wstring(), false);
 }
 
 void MigrateResourcesOnce(const InstallAttempt& attempt) {
@@ -102,17 +127,29 @@ void DiscardDownloadedPackage(const InstallAttempt& attempt, const ModuleRecord&
   DeleteFileW((module.packageFile + L".temp").c_str());
 }
 
-// A package without the publisher's signature, or that differs from the manifest's
-// MD5, is never unpacked. The unpacked embedded package is part of the executable and
-// needs no signature.
-bool VerifyPackage(const InstallAttempt& attempt, const PublisherCheck& check,
-                   const ModuleRecord& module) {
+// The publisher's signature and the manifest's MD5. The unpacked embedded package is
+// part of the executable and needs no signature.
+bool PackageIsGenuine(const InstallAttempt& attempt, const PublisherCheck& check,
+                      const ModuleRecord& module) {
   const std::wstring package = PackageOf(attempt, module);
   const bool signedByPublisher =
       IsLocal(attempt) || check.AcceptsFile(module.downLoadUrl, package);
-  if (signedByPublisher && PackageMatchesMd5(package, module.md5)) return true;
+  return signedByPublisher && PackageMatchesMd5(package, module.md5);
+}
+
+// A package that fails its check is never unpacked; the attempt ends like a failed
+// download.
+void RefusePackage(const InstallAttempt& attempt, const ModuleRecord& module) {
   DiscardDownloadedPackage(attempt, module);
   ReportDownloadFailure(attempt, module.appPath);
+}
+
+// Checked as soon as it is present, so that no module is unpacked before every package
+// is known to be the publisher's.
+bool VerifyPackage(const InstallAttempt& attempt, const PublisherCheck& check,
+                   const ModuleRecord& module) {
+  if (PackageIsGenuine(attempt, check, module)) return true;
+  RefusePackage(attempt, module);
   return false;
 }
 
@@ -137,7 +174,8 @@ bool FetchExtraFile(const InstallAttempt& attempt, const PublisherCheck& check,
   }
   // A file cut short by a full drive fails the attempt like a failed fetch; the retry
   // writes it again.
-  if (!WriteFileBytes(EnsureTrailingBackslash(dataFolder) + name, bytes)) {
+  const std::wstring path = EnsureTrailingBackslash(dataFolder) + name;
+  if (!MayWriteDataFile(dataFolder, path) || !WriteFileBytes(path, bytes)) {
     ReportDownloadFailure(attempt, module.appPath);
     return false;
   }
@@ -145,19 +183,32 @@ bool FetchExtraFile(const InstallAttempt& attempt, const PublisherCheck& check,
 }
 
 // The archive of an extra package: the file in the unpacked embedded package, or a
-// new temporary file it is downloaded to (kept once the publisher's signature vouches
-// for it, deleted otherwise). Its failures surface as a failed extraction, which is
-// ignored like they are.
-std::wstring FetchExtraPackage(const InstallAttempt& attempt, const PublisherCheck& check,
-                               const std::wstring& url, const std::wstring& prefix) {
+// new file in the package folder it is downloaded to. Empty when there is none.
+std::wstring FetchExtraPackage(const InstallAttempt& attempt, const std::wstring& url,
+                               const std::wstring& prefix) {
   if (IsLocal(attempt)) return url;
-  const std::wstring archive = MakeTempFileName(prefix + NewGuidText());
-  if (archive.empty()) return archive;
-  HttpDownloadToFile(nullptr, url, archive, std::wstring()).Perform();
-  if (check.AcceptsFile(url, archive)) return archive;
+  const std::wstring archive = NewPackageFileName(prefix + NewGuidText());
+  if (!archive.empty()) HttpDownloadToFile(nullptr, url, archive, std::wstring()).Perform();
+  return archive;
+}
+
+// Sealed from its check to the end of its unpacking, so what the signature vouched for
+// is what is unpacked. A download the signature does not vouch for goes (after the
+// seal, which keeps it from being deleted). Failures are ignored like the download's.
+void UnpackExtraPackage(const InstallAttempt& attempt, const PublisherCheck& check,
+                        const std::wstring& url, const std::wstring& prefix,
+                        const std::wstring& folder) {
+  const std::wstring archive = FetchExtraPackage(attempt, url, prefix);
+  if (archive.empty()) return;
+  bool vouched = false;
+  {
+    const PackageSeal seal(archive);
+    vouched = seal.IsHeld() && (IsLocal(attempt) || check.AcceptsFile(url, archive));
+    if (vouched) ExtractInto(archive, folder);
+  }
+  if (vouched || IsLocal(attempt)) return;
   DeleteFileW(archive.c_str());
   DeleteFileW((archive + L".temp").c_str());
-  return std::wstring();
 }
 
 void InstallMainResources(const InstallAttempt& attempt, const PublisherCheck& check,
@@ -165,9 +216,7 @@ void InstallMainResources(const InstallAttempt& attempt, const PublisherCheck& c
   if (module.appPath != L"Main" || module.resourceUrl.empty() || attempt.settingsFilePresent) {
     return;
   }
-  const std::wstring archive =
-      FetchExtraPackage(attempt, check, module.resourceUrl, L"mainresource");
-  if (!archive.empty()) ExtractInto(archive, dataFolder);
+  UnpackExtraPackage(attempt, check, module.resourceUrl, L"mainresource", dataFolder);
 }
 
 void InstallDefaultWallpaper(const InstallAttempt& attempt, const PublisherCheck& check,
@@ -176,17 +225,29 @@ void InstallDefaultWallpaper(const InstallAttempt& attempt, const PublisherCheck
       !ResourceFolderLacksTheme(attempt.facts.resourceDir)) {
     return;
   }
-  const std::wstring archive =
-      FetchExtraPackage(attempt, check, module.defaultPaperUrl, L"defaultpaper");
-  if (!archive.empty()) ExtractInto(archive, attempt.facts.resourceDir);
+  UnpackExtraPackage(attempt, check, module.defaultPaperUrl, L"defaultpaper",
+                     attempt.facts.resourceDir);
 }
 
-// Every selected module not extracted by an earlier attempt: its package, its extra
-// file and its extra packages. False when the attempt has ended.
+// A module an earlier attempt unpacked is unpacked again from its kept package; one
+// whose package was discarded since (it failed its check again, or its archive turned
+// out broken) has it fetched and checked anew. Its extra files stay as installed.
+bool RefetchDiscardedPackage(InstallAttempt& attempt, const PublisherCheck& check,
+                             const ModuleRecord& module) {
+  if (IsLocal(attempt) || Exists(module.packageFile)) return true;
+  return FetchPackage(attempt, module) && VerifyPackage(attempt, check, module);
+}
+
+// Every selected module: the package, and for those not extracted by an earlier
+// attempt its extra file and its extra packages. False when the attempt has ended.
 bool RunDownloadPhase(InstallAttempt& attempt, const PublisherCheck& check,
                       const ModuleList& modules, const std::wstring& dataFolder) {
   for (const ModuleRecord& module : modules) {
-    if (!module.selected || module.extracted) continue;
+    if (!module.selected) continue;
+    if (module.extracted) {
+      if (!RefetchDiscardedPackage(attempt, check, module)) return false;
+      continue;
+    }
     if (!FetchPackage(attempt, module) || !VerifyPackage(attempt, check, module) ||
         !FetchExtraFile(attempt, check, module, dataFolder)) {
       return false;
@@ -197,17 +258,45 @@ bool RunDownloadPhase(InstallAttempt& attempt, const PublisherCheck& check,
   return true;
 }
 
+enum class Unpacking { Done, Refused, Missing, Failed, Broken };
+
+// The package is sealed, checked again and unpacked under the one seal: whatever
+// happened to the file since its first check (another process of the user could have
+// replaced it), what is unpacked is what the check saw.
+Unpacking UnpackSealed(const InstallAttempt& attempt, const PublisherCheck& check,
+                       const ModuleRecord& module, const std::wstring& package) {
+  const PackageSeal seal(package);
+  if (!seal.IsHeld()) return Exists(package) ? Unpacking::Refused : Unpacking::Missing;
+  if (!PackageIsGenuine(attempt, check, module)) return Unpacking::Refused;
+  CreateFolderTree(module.installFolder);
+  all_test_7z extractor;
+  if (extractor.ExtractArchiveFile(package, module.installFolder)) return Unpacking::Done;
+  return IsArchiveFault(extractor.LastResult()) ? Unpacking::Broken : Unpacking::Failed;
+}
+
+// Only an archive that can never unpack loses its package (the next attempt fetches it
+// again, even for a module unpacked before). A cause that may pass (a full drive, a
+// file in use) keeps it, so that the retry can unpack it once the cause is gone.
+bool UnpackModule(const InstallAttempt& attempt, const PublisherCheck& check,
+                  const ModuleRecord& module) {
+  const std::wstring package = PackageOf(attempt, module);
+  if (g_unpackHook) g_unpackHook(module.appPath, package);
+  const Unpacking unpacking = UnpackSealed(attempt, check, module, package);
+  if (unpacking == Unpacking::Refused) {
+    RefusePackage(attempt, module);  // released by now, so it can go
+    return false;
+  }
+  if (unpacking == Unpacking::Broken) DiscardDownloadedPackage(attempt, module);
+  ReportExtraction(attempt, module.appPath, unpacking == Unpacking::Done);
+  return unpacking == Unpacking::Done;
+}
+
 // Every selected module, also those an earlier attempt extracted. False when one
 // failed, which ends the attempt.
-bool RunExtractionPhase(const InstallAttempt& attempt, const ModuleList& modules) {
+bool RunExtractionPhase(const InstallAttempt& attempt, const PublisherCheck& check,
+                        const ModuleList& modules) {
   for (const ModuleRecord& module : modules) {
-    if (!module.selected) continue;
-    const bool extracted = ExtractInto(PackageOf(attempt, module), module.installFolder);
-    // A package of the right size that does not unpack (no md5 to tell) would
-    // otherwise be kept and fail again on every retry.
-    if (!extracted) DiscardDownloadedPackage(attempt, module);
-    ReportExtraction(attempt, module.appPath, extracted);
-    if (!extracted) return false;
+    if (module.selected && !UnpackModule(attempt, check, module)) return false;
   }
   return true;
 }
@@ -215,8 +304,11 @@ bool RunExtractionPhase(const InstallAttempt& attempt, const ModuleList& modules
 void RunAttempt(InstallAttempt& attempt) {
   const InstallFacts& facts = attempt.facts;
   const std::wstring dataFolder = GetDataFolder();
-  PrepareDataFolderOnce(attempt);
-  CreateFolderTree(facts.resourceDir);
+  PrepareDataFolderOnce(attempt, dataFolder);
+  if (!CreateProductFolder(facts.resourceDir)) {
+    ReportFolderRefused(attempt, facts.resourceDir);
+    return;
+  }
   CreateFolderTree(EnsureTrailingBackslash(dataFolder) + L"Data");
   MigrateResourcesOnce(attempt);
   const PublisherCheck check(attempt.publisherKey, attempt.manifestSignedAt);
@@ -224,8 +316,11 @@ void RunAttempt(InstallAttempt& attempt) {
   // After every package is present and before any is unpacked, so that an install
   // folder equal to the earlier one is emptied first.
   RemovePreviousProgramFolder(facts);
-  CreateFolderTree(facts.installDir);
-  if (!RunExtractionPhase(attempt, attempt.modules)) return;
+  if (!CreateProductFolder(facts.installDir)) {
+    ReportFolderRefused(attempt, facts.installDir);
+    return;
+  }
+  if (!RunExtractionPhase(attempt, check, attempt.modules)) return;
   RegisterProduct(facts);
   RecordAcceptedManifestTime(attempt.manifestSignedAt);  // no older release from now on
   PostMessageW(attempt.serviceWindow, WM_SVC_INSTALL_DONE, 0, 0);
@@ -249,6 +344,8 @@ unsigned __stdcall InstallThread(void* argument) {
   RunAttempt(*attempt);
   return 0;
 }
+
+void SetUnpackHookForTesting(UnpackHook hook) { g_unpackHook = std::move(hook); }
 
 void ResetInstallOnceStepsForTesting() {
   g_dataFolderPrepared = false;

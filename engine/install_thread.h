@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/files.h"
@@ -42,6 +43,12 @@ struct InstallAttempt final : IHttpDownloadToFileCalback {
 // download phase, the removal of the earlier program folder, the extraction phase, the
 // registration and WM_SVC_INSTALL_DONE. A failure ends it with one message. Returns 0.
 unsigned __stdcall InstallThread(void* attempt);
+
+// Called on the install thread with a module's name and package just before the
+// package is sealed and checked again for its unpacking, after the download phase
+// checked it (tests only: the hook does to the file what another process could).
+using UnpackHook = std::function<void(const std::wstring& appPath, const std::wstring& package)>;
+void SetUnpackHookForTesting(UnpackHook hook);
 
 // Clears the once-per-process flags "data folder prepared" and "resources migrated"
 // (tests only: the product never resets them, so a retry skips those steps).

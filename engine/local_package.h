@@ -8,11 +8,16 @@
 
 namespace nivora {
 
-// Name of the folder in the user's temporary folder that receives the unpacked package.
+// Name of the folder in the package folder that receives the unpacked package.
 extern const wchar_t kLocalPackageFolderName[];
 
-// Empties the folder (what an earlier run left goes) and unpacks the package bytes into
-// it. False when the bytes cannot be written or unpacked.
+// The package folder's subfolder of that name (not created here); empty without a
+// package folder.
+std::wstring LocalPackageFolder();
+
+// Empties the folder and unpacks the package bytes into it, from a copy written to the
+// package folder and sealed while it is unpacked. False when the bytes cannot be
+// written or unpacked, or the folder is empty.
 bool UnpackLocalPackage(const void* data, uint32_t size, const std::wstring& folder);
 
 // Where a file named by the manifest lies in the unpacked package: the folder, a

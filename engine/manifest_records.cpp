@@ -6,6 +6,7 @@
 #include "common/files.h"
 #include "common/json_members.h"
 #include "common/text.h"
+#include "engine/package_folder.h"
 
 namespace nivora {
 namespace {
@@ -40,7 +41,7 @@ bool AppendBundledRecord(const Json::Value& main, const BundledComponent& compon
   record.appPath = component.appPath;
   record.widgetver = TextMember(main, component.versionKey);
   record.unzipSize = JsonMemberInt(main, component.unzipSizeKey);
-  record.packageFile = MakeTempFileName(record.appPath + record.widgetver);
+  record.packageFile = NewPackageFileName(record.appPath + record.widgetver);
   record.downLoadUrl = source.Locate(TextMember(main, component.urlKey));
   if (!source.PackageSize(record.downLoadUrl, record.downloadSize)) return false;
   list.push_back(std::move(record));
@@ -61,7 +62,7 @@ bool AppendElementRecords(const Json::Value& element, const PackageSource& sourc
   record.selected = record.hidden = isMain;
   record.unzipSize = JsonMemberInt(element, "unzipSize");
   // The download goes to this file later; the name keeps three prefix characters only.
-  record.packageFile = MakeTempFileName(record.appPath + record.widgetver);
+  record.packageFile = NewPackageFileName(record.appPath + record.widgetver);
   record.secondAppNames = ListMember(element, "secondAppName");
   record.thirdAppNames = ListMember(element, "thirdAppName");
   record.downLoadUrl = source.Locate(TextMember(element, "downLoadUrl"));

@@ -63,8 +63,9 @@ bool ParseManifest(const Bytes& text, Json::Value& root) {
 // False on any failure; the JSON library's exceptions (too deep nesting, indexing a
 // value of the wrong kind) count as failures too.
 bool FetchModuleList(const ManifestRequest& request, ModuleList& list) {
-  // Exists in both modes; the local package mode unpacks into it.
-  std::wstring tempFolder = MakeTempFolder(kLocalPackageFolderName);
+  // Made in both modes; the local package mode unpacks into it.
+  const std::wstring tempFolder = LocalPackageFolder();
+  CreateFolderTree(tempFolder);
   auto manifest = std::make_unique<AcceptedManifest>();
   if (!ReadManifestText(request, tempFolder, manifest->text, manifest->signedAt)) return false;
   // Every other file of the release is signed with or after its manifest.

@@ -5,6 +5,7 @@
 
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/reparse_points.h"
 #include "engine/install_service.h"
 #include "engine/service_messages.h"
 #include "system/program_folder_removal.h"
@@ -28,8 +29,18 @@ std::wstring NameOf(const std::wstring& path) {
   return separator == std::wstring::npos ? path : path.substr(separator + 1);
 }
 
+// A link among the earlier resources (a junction to a system folder, say) is not
+// followed: what it leads to is not the user's wallpaper, and moving or deleting it
+// would act there. It stays where it is.
+bool IsLinkSkipped(const std::wstring& entry) {
+  if (!IsReparsePoint(entry)) return false;
+  OutputDebugStringW((L"MigrateResourceFolder: link not followed: " + entry).c_str());
+  return true;
+}
+
 // Copy first, delete after: a file whose copy failed is kept rather than lost.
 void MoveFileByCopy(const std::wstring& file, const std::wstring& folder) {
+  if (IsLinkSkipped(file)) return;
   const std::wstring target = EnsureTrailingBackslash(folder) + NameOf(file);
   if (CopyFileW(file.c_str(), target.c_str(), FALSE)) {
     DeleteFileW(file.c_str());
@@ -43,6 +54,7 @@ void MoveFileByCopy(const std::wstring& file, const std::wstring& folder) {
 // for an existing child, and still reports success), the entries go one by one the
 // same way, so the resources still arrive.
 void MoveFolderInto(const std::wstring& folder, const std::wstring& target) {
+  if (IsLinkSkipped(folder)) return;
   MovePath(folder, target);
   if (!IsFolder(folder)) return;
   const std::wstring existing = EnsureTrailingBackslash(target) + NameOf(folder);
@@ -85,6 +97,8 @@ void MigrateResourceFolder(const std::wstring& source, const std::wstring& resou
                            HWND window) {
   std::vector<std::wstring> folders;
   std::vector<std::wstring> files;
+  // A source or destination that is itself a link moves nothing.
+  if (IsLinkSkipped(source) || IsLinkSkipped(resourceDir)) return;
   ListFolder(source, folders, files);
   const int total = static_cast<int>(folders.size() + files.size());
   int done = 0;

@@ -27,7 +27,8 @@ std::wstring MigrationSource(const InstallService& service);
 // copied stays in source, is not tried again, and is reported to the debugger output
 // only. Every item, handled or not, posts one WM_SVC_MIGRATION_PROGRESS to window.
 // Nothing of a subfolder that cannot be moved is lost either: what could not move
-// stays where it was.
+// stays where it was. Links are not followed: a source or resourceDir that is a reparse
+// point moves nothing, and an entry that is one stays in source.
 void MigrateResourceFolder(const std::wstring& source, const std::wstring& resourceDir,
                            HWND window);
 

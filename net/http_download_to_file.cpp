@@ -1,12 +1,15 @@
 #include "net/http_download_to_file.h"
 
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <atomic>
 #include <cstdio>
 #include <new>
 
 #include "common/files.h"
+#include "common/reparse_points.h"
 #include "common/text.h"
 #include "net/curl_handle.h"
 #include "net/curl_options.h"
@@ -28,6 +31,26 @@ constexpr int32_t kRangeNotSatisfiable = 416;
 std::wstring FolderOfPath(const std::wstring& path) {
   const size_t separator = path.rfind(L'\\');
   return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
+}
+
+// The partial file is appended to as itself, never through a link: a reparse point at
+// its name is opened as such and refused (Wine follows a Unix symbolic link even so,
+// which its final path shows), and so is a file that has a second name (a hard link to
+// a file elsewhere). A refused name stays as it is: deleting it could delete what it
+// leads to (Wine does so), and the download fails until it is gone.
+FILE* OpenPartialFile(const std::wstring& path) {
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file) return nullptr;
+  if (!IsPlainSingleFile(file.Get()) || IsReparsePoint(path)) return nullptr;
+  const int descriptor =
+      _open_osfhandle(reinterpret_cast<intptr_t>(file.Get()), _O_APPEND | _O_BINARY);
+  if (descriptor == -1) return nullptr;
+  file.Release();  // the descriptor owns it now
+  FILE* stream = _wfdopen(descriptor, L"ab");
+  if (stream == nullptr) _close(descriptor);
+  return stream;
 }
 
 }  // namespace
@@ -54,7 +77,7 @@ int32_t HttpDownloadToFile::Perform() {
   // the partial file failing to open.
   CreateFolderTree(FolderOfPath(filePath_));
   const std::wstring partialPath = filePath_ + L".temp";
-  file_.Reset(_wfopen(partialPath.c_str(), L"ab+"));
+  file_.Reset(OpenPartialFile(partialPath));
   if (!file_) {
     errorText_ = "can't open file";
     return kDownloadFailed;

@@ -387,7 +387,9 @@ def case_legacy(run):
 
 
 def _partial_downloads(world):
-    return [f for folder in world.temp_folders() for f in glob.glob(os.path.join(folder, "*.temp"))]
+    # In the installer's own package folder ("Nivora{guid}") in the user's temporary folder.
+    return [f for folder in world.temp_folders()
+            for f in glob.glob(os.path.join(folder, "Nivora{*}", "*.temp"))]
 
 
 def case_resume(run):

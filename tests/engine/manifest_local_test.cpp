@@ -27,7 +27,7 @@ namespace {
 using Names = std::vector<std::wstring>;
 
 std::wstring UnpackFolder() {
-  return TempFolderSweeper::Folder() + L"\\" + kLocalPackageFolderName;
+  return LocalPackageFolder();
 }
 
 std::wstring Fixture(const std::wstring& name) {

@@ -15,6 +15,7 @@
 #include "common/text.h"
 #include "engine/install_service.h"
 #include "engine/local_package.h"
+#include "engine/package_folder.h"
 #include "engine/service_messages.h"
 #include "engine_test_fixture.h"
 #include "server_files.h"
@@ -172,14 +173,14 @@ TEST_F(ManifestOnlineTest, BuildsEveryFieldAndSortsBrowserAndLaunchFirst) {
   EXPECT_EQ(dock.resourceUrl, L"");
   EXPECT_EQ(dock.defaultPaperUrl, L"");
 
-  // Each record has a new empty package file named from three prefix characters.
+  // Each record has a new empty package file named from three prefix characters, in
+  // this process's package folder.
   Names packageFiles;
   for (const ModuleRecord& m : modules) {
     SCOPED_TRACE(testing::PrintToString(m.appPath));
     std::wstring prefix = (m.appPath + m.widgetver).substr(0, 3);
     std::wstring name = m.packageFile.substr(m.packageFile.rfind(L'\\') + 1);
-    EXPECT_EQ(m.packageFile.substr(0, m.packageFile.rfind(L'\\')),
-              TempFolderSweeper::Folder());
+    EXPECT_EQ(m.packageFile.substr(0, m.packageFile.rfind(L'\\')), PackageFolder());
     EXPECT_EQ(name.substr(0, 3), prefix);
     EXPECT_EQ(name.substr(name.size() - 4), L".tmp");
     EXPECT_EQ(GetFileAttributesW(m.packageFile.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
@@ -200,7 +201,7 @@ TEST_F(ManifestOnlineTest, BuildsEveryFieldAndSortsBrowserAndLaunchFirst) {
                       {"GET", "/images/missing.png"},
                       {"HEAD", "/packages/WallPaper.7z"}}));
   EXPECT_EQ(service->GetRawManifest(), BytesOf(WithServer(manifest, s)));
-  EXPECT_TRUE(IsFolder(TempFolderSweeper::Folder() + L"\\" + kLocalPackageFolderName));
+  EXPECT_TRUE(IsFolder(LocalPackageFolder()));
   // The service extended its kill list from the modules, in list order.
   EXPECT_EQ(service->GetKillList(), (Names{L"Dock.exe", L"DockHelper.exe", L"DockWatch.exe"}));
 }

@@ -131,13 +131,13 @@ TEST_F(DiskFaultTest, RunningOutOfSpaceWhileUnpackingFailsTheAttemptAndTheRetryC
   EXPECT_EQ(full.failedName, kSmallName);
   EXPECT_EQ(full.Gets(), (std::vector<std::string>{kSmallPath}));
 
-  // A package that failed to unpack is not kept (a broken one of the right size would
-  // fail for ever): once space comes back the retry fetches it again and completes.
-  EXPECT_EQ(FileSizeOf(ModuleOf(kSmallName).packageFile), 0);
+  // A full drive passes: the package is kept, and once space comes back the retry
+  // unpacks it without fetching it again.
+  EXPECT_EQ(FileSizeOf(ModuleOf(kSmallName).packageFile), FileSizeOf(ServedPackage(kSmall)));
   ASSERT_TRUE(DeleteFileW(Filler().c_str()));
   Attempt retry = RunAttempt();
   ASSERT_EQ(retry.end, Attempt::End::Finished);
-  EXPECT_EQ(retry.Gets(), (std::vector<std::string>{kSmallPath}));
+  EXPECT_TRUE(retry.Gets().empty());
   ExpectInstalledAsPacked(kSmall, kSmallName);
 }
 

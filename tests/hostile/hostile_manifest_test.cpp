@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "engine/package_folder.h"
 #include "manifest_case.h"
 #include "outside_watch.h"
 #include "support/test_env.h"
@@ -35,9 +36,15 @@ class HostileManifestTest : public ::testing::Test {
                                  PackageSource(InstallMode::LocalPackage, root_ + L"\\unpacked"));
   }
 
-  // True when the file lies directly in the temporary folder.
+  static bool DirectlyIn(const std::wstring& folder, const std::wstring& path) {
+    return fuzz::LiesBelow(folder, path) &&
+           path.find_first_of(L"\\/", folder.size() + 1) == std::wstring::npos;
+  }
+  // True when the file lies directly in the package folder, which lies directly in the
+  // temporary folder.
   bool InTempFolder(const std::wstring& file) const {
-    return fuzz::LiesBelow(temp_, file) && file.find_first_of(L"\\/", temp_.size() + 1) == std::wstring::npos;
+    const std::wstring packages = PackageFolder();
+    return DirectlyIn(temp_, packages) && DirectlyIn(packages, file);
   }
 
   std::wstring root_;

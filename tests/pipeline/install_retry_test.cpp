@@ -20,29 +20,10 @@ namespace {
 using Names = std::vector<std::wstring>;
 using Paths = std::vector<std::string>;
 
-class InstallRetryTest : public PipelineTest {
- protected:
-  // Alpha, Beta and Gamma, each ticked; beta's address may be another.
-  void LoadThreeComponents(const std::string& betaAddress = "packages/beta.7z") {
-    Json::Value manifest(Json::arrayValue);
-    manifest.append(Component("1", "Alpha", "alpha"));
-    Json::Value beta = Component("2", "Beta", "beta");
-    beta["downLoadUrl"] = Address(betaAddress);
-    manifest.append(beta);
-    manifest.append(Component("3", "Gamma", "gamma"));
-    LoadManifest(manifest);
-    for (const wchar_t* name : {L"Alpha", L"Beta", L"Gamma"}) Select(name);
-  }
-  void ExpectThreeInstalled() {
-    EXPECT_EQ(TextOf(InstallDir() + L"\\Alpha\\alpha.ini"), "[alpha]\n");
-    EXPECT_EQ(TextOf(InstallDir() + L"\\Beta\\beta.ini"), "[beta]\n");
-    EXPECT_EQ(FileSizeOf(InstallDir() + L"\\Beta\\beta.bin"), 40000);
-    EXPECT_EQ(TextOf(InstallDir() + L"\\Gamma\\gamma.ini"), "[gamma]\n");
-  }
-};
+class InstallRetryTest : public PipelineTest {};
 
 TEST_F(InstallRetryTest, SecondOfThreeDownloadsFailsThenResumes) {
-  LoadThreeComponents();
+  LoadAlphaBetaGamma();
   server_.SetRules(R"({"/install/packages/beta.7z": {"drop": 3000}})");
   Attempt first = RunAttempt();
   ASSERT_EQ(first.end, Attempt::End::DownloadFailed);
@@ -62,7 +43,7 @@ TEST_F(InstallRetryTest, SecondOfThreeDownloadsFailsThenResumes) {
   EXPECT_EQ(second.RangeOf("packages/beta.7z"), "bytes=3000-");
   EXPECT_EQ(second.RangeOf("packages/gamma.7z"), "");
   EXPECT_EQ(second.ExtractedNames(), (Names{L"Alpha", L"Beta", L"Gamma"}));
-  ExpectThreeInstalled();
+  ExpectAlphaBetaGammaInstalled();
 }
 
 TEST_F(InstallRetryTest, ExtractionFailureExtractsEveryModuleAgainFromKeptPackages) {
@@ -126,7 +107,7 @@ TEST_F(InstallRetryTest, UnannouncedSizeDownloadsAgainOnEveryAttempt) {
   // Alpha's HEAD announces no length; Beta fails the first time.
   server_.SetRules(R"({"/install/packages/alpha.7z": {"chunked": true},
                        "/install/packages/beta.7z": {"status": 500}})");
-  LoadThreeComponents();
+  LoadAlphaBetaGamma();
   EXPECT_EQ(ModuleOf(L"Alpha").downloadSize, -1);
   Attempt first = RunAttempt();
   ASSERT_EQ(first.end, Attempt::End::DownloadFailed);
@@ -137,7 +118,7 @@ TEST_F(InstallRetryTest, UnannouncedSizeDownloadsAgainOnEveryAttempt) {
   Attempt second = RunAttempt();
   ASSERT_EQ(second.end, Attempt::End::Finished);
   EXPECT_EQ(second.Gets(), (Paths{"packages/alpha.7z", "packages/beta.7z", "packages/gamma.7z"}));
-  ExpectThreeInstalled();
+  ExpectAlphaBetaGammaInstalled();
 }
 
 // A package whose MD5 differs from the manifest's fails its module's download before
@@ -157,7 +138,7 @@ TEST_P(CorruptPackageTest, FailsBeforeExtractionAndTheRetryFetchesItAgain) {
   const CorruptCase& c = GetParam();
   ServeCopy("swap/beta.7z", c.servedCorrupt ? ProductFile(L"beta_corrupt.7z")
                                             : ServedFile("packages/beta.7z"));
-  LoadThreeComponents("swap/beta.7z");
+  LoadAlphaBetaGamma("swap/beta.7z");
   const std::wstring betaPackage = ModuleOf(L"Beta").packageFile;
   if (!c.servedCorrupt) {
     // Already of the announced size, so the attempt does not fetch it.
@@ -178,7 +159,7 @@ TEST_P(CorruptPackageTest, FailsBeforeExtractionAndTheRetryFetchesItAgain) {
   ASSERT_EQ(second.end, Attempt::End::Finished);
   EXPECT_EQ(second.Gets(), (Paths{"swap/beta.7z", "packages/gamma.7z"}));
   EXPECT_EQ(second.RangeOf("swap/beta.7z"), "");  // afresh, not resumed
-  ExpectThreeInstalled();
+  ExpectAlphaBetaGammaInstalled();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InstallRetryTest, ComponentConfigFileIsWrittenByTheFirstAttemptOnly) {
   // The first attempt fails at its first download, after writing the file.
   server_.SetRules(R"({"/install/packages/alpha.7z": {"status": 500}})");
-  LoadThreeComponents();
+  LoadAlphaBetaGamma();
   const std::string firstManifest = manifestText_;
   const std::wstring file = DataFolder() + L"\\widgets_config.nivo";
   ASSERT_TRUE(WriteFileBytes(file, BytesOf("an older product's file")));

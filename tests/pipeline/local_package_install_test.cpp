@@ -10,6 +10,8 @@
 
 #include "common/files.h"
 #include "common/text.h"
+#include "engine/install_thread.h"
+#include "engine/package_folder.h"
 #include "engine/service_messages.h"
 #include "pipeline_fixture.h"
 #include "system/registry_records.h"
@@ -21,6 +23,10 @@ using Names = std::vector<std::wstring>;
 
 class LocalPackageInstallTest : public PipelineTest {
  protected:
+  void TearDown() override {
+    SetUnpackHookForTesting(nullptr);
+    PipelineTest::TearDown();
+  }
   void LoadPackage(const std::wstring& name) {
     package_ = ReadFileBytes(ProductFile(name));
     ASSERT_FALSE(package_.empty());
@@ -48,6 +54,9 @@ TEST_F(LocalPackageInstallTest, InstallsFromTheUnpackedPackageWithoutDownloadMes
             (Names{L"Browser", L"Launch", L"Main", L"WallPaper", L"Dock"}));
   EXPECT_TRUE(server_.Requests().empty() && attempt.requests.empty())
       << "the local package mode made a network request";
+  // Unpacked into this process's own package folder, not a fixed temporary folder.
+  EXPECT_EQ(ModuleOf(L"Dock").downLoadUrl.rfind(PackageFolder() + L"\\", 0), 0u)
+      << WideToUtf8(ModuleOf(L"Dock").downLoadUrl);
   // Extraction read the unpacked packages: the download targets stay empty.
   for (const ModuleRecord& m : service_->GetModules()) EXPECT_EQ(FileSizeOf(m.packageFile), 0);
 
@@ -80,6 +89,20 @@ TEST_F(LocalPackageInstallTest, PackageThatDiffersFromItsMd5IsNotUnpacked) {
     // Part of the embedded package, not a download: it stays.
     EXPECT_TRUE(Exists(wallPaper));
   }
+}
+
+TEST_F(LocalPackageInstallTest, PackageReplacedInTheUnpackedFolderIsNotUnpacked) {
+  LoadPackage(L"local.7z");
+  SetUnpackHookForTesting([](const std::wstring& appPath, const std::wstring& package) {
+    if (appPath == L"Dock") {
+      EXPECT_TRUE(CopyFileW(ServedFile("packages/fadeout.7z").c_str(), package.c_str(), FALSE));
+    }
+  });
+  Attempt attempt = RunAttempt();
+  ASSERT_EQ(attempt.end, Attempt::End::DownloadFailed);
+  EXPECT_EQ(attempt.failedName, L"Dock");
+  EXPECT_FALSE(Exists(InstallDir() + L"\\Fadeout"));
+  EXPECT_FALSE(Exists(InstallDir() + L"\\Dock"));
 }
 
 }  // namespace

@@ -167,6 +167,24 @@ void PipelineTest::Select(const std::wstring& appPath) {
   }
 }
 
+void PipelineTest::LoadAlphaBetaGamma(const std::string& betaAddress) {
+  Json::Value manifest(Json::arrayValue);
+  manifest.append(Component("1", "Alpha", "alpha"));
+  Json::Value beta = Component("2", "Beta", "beta");
+  beta["downLoadUrl"] = Address(betaAddress);
+  manifest.append(beta);
+  manifest.append(Component("3", "Gamma", "gamma"));
+  LoadManifest(manifest);
+  for (const wchar_t* name : {L"Alpha", L"Beta", L"Gamma"}) Select(name);
+}
+
+void PipelineTest::ExpectAlphaBetaGammaInstalled() const {
+  EXPECT_EQ(TextOf(InstallDir() + L"\\Alpha\\alpha.ini"), "[alpha]\n");
+  EXPECT_EQ(TextOf(InstallDir() + L"\\Beta\\beta.ini"), "[beta]\n");
+  EXPECT_EQ(FileSizeOf(InstallDir() + L"\\Beta\\beta.bin"), 40000);
+  EXPECT_EQ(TextOf(InstallDir() + L"\\Gamma\\gamma.ini"), "[gamma]\n");
+}
+
 ModuleRecord PipelineTest::ModuleOf(const std::wstring& appPath) const {
   for (const ModuleRecord& m : service_->GetModules()) {
     if (m.appPath == appPath) return m;

@@ -61,6 +61,10 @@ class PipelineTest : public EngineTest {
   void LoadManifest(const Json::Value& manifest);
   // Selects the module, as the user does by ticking it.
   void Select(const std::wstring& appPath);
+  // Alpha, Beta and Gamma, each ticked; Beta's package may come from another address.
+  void LoadAlphaBetaGamma(const std::string& betaAddress = "packages/beta.7z");
+  // Their files in the install folder.
+  void ExpectAlphaBetaGammaInstalled() const;
   // The service's record of the module; an empty one when there is none.
   ModuleRecord ModuleOf(const std::wstring& appPath) const;
   // StartInstall, then pumps until the attempt's last message.
