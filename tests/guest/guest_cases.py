@@ -111,10 +111,10 @@ def case_large(run):
 
 def case_bench(run):
     """Each --bench-installer's whole install, from its start to the complete page shown."""
-    results = {}
+    results = []
     work = run.work
-    for name, exe in run.args.bench_installer:
-        run.work = os.path.join(work, name)
+    for index, (name, exe) in enumerate(run.args.bench_installer):
+        run.work = os.path.join(work, "%d-%s" % (index + 1, name))
         if run.server is not None:
             run.server.stop()
         run.world.stop()
@@ -128,7 +128,7 @@ def case_bench(run):
         run.walk_to_install(process)
         run.finish_install(process)
         seconds = time.perf_counter() - started
-        results[name] = round(seconds, 1)
+        results.append([name, round(seconds, 1)])
         log("BENCH %s whole install %.1f s" % (name, seconds))
         check_report(run.checks, run.wait_for_reports(), run.world.machine_guid(), 0)
         run.driver.click("btn_close")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the emulated machine that runs the 32-bit installer: a Debian 12 amd64 root file
 # system with wine64 and wine32 (multiarch i386, so 32-bit programs run under WoW64 as on
-# 64-bit Windows), Xvfb, xdotool, ImageMagick, nginx, python3, 7zz and minisign, booted by
+# 64-bit Windows), Xvfb, xdotool, ImageMagick, nginx, python3, 7zz, minisign and git (the
+# publishing tool asks it where a key lies), booted by
 # qemu-system-x86_64 in software emulation. Debian's packages only; nothing of the guest
 # runs on the host (the packages are unpacked, their few needed set-up steps are done here
 # by hand, the rest by the guest's own first boot).
@@ -10,12 +11,13 @@
 #
 # The image lives outside the tree in $NIVORA_GUEST_CACHE (default ~/.cache/nivora-guest),
 # in a folder named after the recipe's stamp: a change to this script or to guest-init
-# gives a new image, an unchanged recipe reuses the old one. The folder holds root.img
+# gives a new image, an unchanged recipe reuses the old one (never edit them during a build:
+# bash reads a script as it runs). The folder holds root.img
 # (ext4, sparse), vmlinuz, initrd.gz and build.log.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${NIVORA_GUEST_CACHE:-$HOME/.cache/nivora-guest}
-stamp=$(cat "$here/build-image.sh" "$here/guest-init" "$here/run-guest.sh" | sha256sum | cut -c1-16)
+stamp=$(cat "$here/build-image.sh" "$here/guest-init" | sha256sum | cut -c1-16)
 image=$cache/image-$stamp
 if [ -f "$image/ready" ]; then echo "$image"; exit 0; fi
 
@@ -57,7 +59,7 @@ base=(apt base-files base-passwd bash bsdutils coreutils dash debconf debianutil
       tzdata util-linux)
 packages=("${base[@]}" linux-image-amd64 busybox-static kmod procps e2fsprogs
           wine wine64 wine32:i386 fonts-wine fonts-wqy-microhei xvfb xauth xdotool x11-utils imagemagick
-          python3 nginx-light 7zip minisign)
+          python3 nginx-light 7zip minisign git)
 for p in "${x_libs[@]}"; do packages+=("$p" "$p:i386"); done
 include=(); for p in "${packages[@]}"; do include+=(--include="$p"); done
 rootfs=$work/rootfs

@@ -26,7 +26,7 @@ for a in "$@"; do
 done
 {
   echo 'set -u'
-  echo 'export HOME=/root LANG=C.UTF-8 NIVORA_GUEST_TIME_SCALE=${NIVORA_GUEST_TIME_SCALE:-10}'
+  echo "export HOME=/root LANG=C.UTF-8 NIVORA_GUEST_TIME_SCALE=${NIVORA_GUEST_TIME_SCALE:-10}"
   echo 'echo "guest: $(nproc) CPUs, $(free -m | awk "/Mem:/{print \$2}") MiB"'
   printf 'python3 -u /job/src/tests/guest/guest_cases.py --source /job/src --binary /job/binary'
   printf ' --installer /job/installer.exe --work /var/tmp/guest-work --out /out --prefix-seed /var/lib/nivora/prefix'
