@@ -64,7 +64,15 @@ def use_seeded_prefixes(seed):
         self.stop()
         shutil.rmtree(self.root, ignore_errors=True)
         os.makedirs(self.home)
-        subprocess.run(["cp", "-a", seed, self.prefix], check=True)
+        # Hard links for the 1.3 GB of DLLs and fonts, which nothing writes to; the registry
+        # files are copied (the wineserver writes them).
+        subprocess.run(["cp", "-al", seed, self.prefix], check=True)
+        for name in ("system.reg", "user.reg", "userdef.reg"):
+            os.remove(os.path.join(self.prefix, name))
+            shutil.copyfile(os.path.join(seed, name), os.path.join(self.prefix, name))
+        # A crash prints its backtrace into the program's log instead of opening a dialog.
+        with open(os.path.join(self.prefix, "user.reg"), "a") as f:
+            f.write('\n[Software\\\\Wine\\\\WineDbg]\n"ShowCrashDialog"=dword:00000000\n')
         subprocess.Popen(["wineserver", "-p"], env=self.env, stdout=subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL, start_new_session=True)
 

@@ -6,6 +6,9 @@
 # build/guest/result/<case>/. A failure prints the guest's serial log and Wine's output.
 #
 #   check-guest.sh [case...]        (default: fresh resume large)
+#
+# NIVORA_GUEST_TRIPLE=x86_64-w64-mingw32 runs the same cases with the x86_64 installer (a
+# check of the cases themselves in the guest; CI runs the i686 one).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 here=$repo/tools/guest
@@ -16,17 +19,18 @@ t0=$SECONDS
 
 image=$("$here/build-image.sh")
 echo "guest image: $image (ready after $((SECONDS - t0)) s)"
-installer=$("$here/build-installer.sh" i686-w64-mingw32)
+triple=${NIVORA_GUEST_TRIPLE:-i686-w64-mingw32}
+installer=$("$here/build-installer.sh" "$triple")
 
 args=()
 for c in "${cases[@]}"; do
   if [ "$c" = large ]; then
-    python3 "$repo/tests/guest/make_large_product.py" --build-dir "$out/i686-w64-mingw32" \
+    python3 "$repo/tests/guest/make_large_product.py" --build-dir "$out/$triple" \
       --base-url http://127.0.0.1:18390/install/ --www "$out/large-www" --work "$out/large-work" >/dev/null
     args+=(--large-www "HOST:$out/large-www")
   fi
 done
-"$here/prepare-job.sh" "$out/job" "$out/i686-w64-mingw32" "$installer" "${args[@]}" "${cases[@]}"
+"$here/prepare-job.sh" "$out/job" "$out/$triple" "$installer" "${args[@]}" "${cases[@]}"
 rm -f "$out/disk.qcow2"
 qemu-img create -q -f qcow2 -b "$image/root.img" -F raw "$out/disk.qcow2"
 t1=$SECONDS

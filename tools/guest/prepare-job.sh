@@ -28,7 +28,10 @@ done
   echo 'set -u'
   echo "export HOME=/root LANG=C.UTF-8 NIVORA_GUEST_TIME_SCALE=${NIVORA_GUEST_TIME_SCALE:-10}"
   echo 'echo "guest: $(nproc) CPUs, $(free -m | awk "/Mem:/{print \$2}") MiB"'
-  printf 'python3 -u /job/src/tests/guest/guest_cases.py --source /job/src --binary /job/binary'
+  # The output also goes to the second serial port as it comes, for the host to follow.
+  printf '{ python3 -u /job/src/tests/guest/guest_cases.py --source /job/src --binary /job/binary'
   printf ' --installer /job/installer.exe --work /var/tmp/guest-work --out /out --prefix-seed /var/lib/nivora/prefix'
-  printf ' %q' "${args[@]}"; echo
+  printf ' %q' "${args[@]}"
+  echo '; echo $? > /tmp/cases-rc; } 2>&1 | tee /dev/ttyS1'
+  echo 'exit $(cat /tmp/cases-rc 2>/dev/null || echo 1)'
 } > "$job/job.sh"
