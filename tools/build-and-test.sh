@@ -26,5 +26,11 @@ if ! wait "$image_job"; then
   exit 1
 fi
 tail -n 1 build/guest/image-build.log
-tools/guest/check-guest.sh
+# Both checks of the shipped build run, whichever fails: the static one names the cause of
+# a crash the guest run would show.
+failed=0
+python3 tools/check-import-slots.py x86_64-w64-mingw32 build/x86_64-w64-mingw32/app/installer.exe || failed=1
+python3 tools/check-import-slots.py i686-w64-mingw32 build/i686-w64-mingw32/app/installer.exe || failed=1
+tools/guest/check-guest.sh || failed=1
 echo "README command 2 took $((SECONDS - t0)) s"
+exit $failed
