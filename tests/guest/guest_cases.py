@@ -70,6 +70,15 @@ def use_seeded_prefixes(seed):
         for name in ("system.reg", "user.reg", "userdef.reg"):
             os.remove(os.path.join(self.prefix, name))
             shutil.copyfile(os.path.join(seed, name), os.path.join(self.prefix, name))
+        # The user folders (Documents, Desktop, ...) link to the home of the seed's boot, as
+        # wineboot links them to $HOME: each session's go to its own home.
+        users = os.path.join(self.prefix, "drive_c", "users")
+        for user in os.listdir(users):
+            for name in os.listdir(os.path.join(users, user)):
+                path = os.path.join(users, user, name)
+                if os.path.islink(path) and not os.readlink(path).startswith(seed):
+                    os.remove(path)
+                    os.symlink(self.home, path)
         # A crash prints its backtrace into the program's log instead of opening a dialog.
         with open(os.path.join(self.prefix, "user.reg"), "a") as f:
             f.write('\n[Software\\\\Wine\\\\WineDbg]\n"ShowCrashDialog"=dword:00000000\n')
