@@ -25,9 +25,9 @@ add_custom_target(nivora_delay_imports DEPENDS ${nivora_delay_import_libs})
 # The i686 linker drops the loading stub of a delay-loaded function that is named only
 # through its import slot (__imp_), as dllimport calls (curl's, the 7-Zip engine's, ours)
 # name it: the slot stays empty and the first call (curl's WSAStartup) jumps to address 0.
-# Naming each such stub keeps it: before each link, the static libraries (curl, the 7-Zip engine and those of this
-# build) are searched for
-# those slots (delay_stub_names.cmake). tools/check-import-slots.py checks the program.
+# Naming each such stub keeps it: before each link, the static libraries (curl, the 7-Zip
+# engine and those of this build) are searched for those slots (delay_stub_names.cmake).
+# tools/check-import-slots.py checks the linked program.
 function(nivora_keep_delay_stubs target)
   if(NOT NIVORA_TRIPLE STREQUAL "i686-w64-mingw32")
     return()
