@@ -22,8 +22,33 @@ add_custom_command(
   COMMENT "Delay-load import libraries: ${NIVORA_DELAY_LOADED_DLLS}")
 add_custom_target(nivora_delay_imports DEPENDS ${nivora_delay_import_libs})
 
+# The i686 linker drops the loading stub of a delay-loaded function that is named only
+# through its import slot (__imp_), as dllimport calls (curl's, the 7-Zip engine's, ours)
+# name it: the slot stays empty and the first call (curl's WSAStartup) jumps to address 0.
+# Naming each such stub keeps it: before each link, the static libraries (curl, the 7-Zip
+# engine and those of this build) are searched for those slots (delay_stub_names.cmake).
+# tools/check-import-slots.py checks the linked program.
+function(nivora_keep_delay_stubs target)
+  if(NOT NIVORA_TRIPLE STREQUAL "i686-w64-mingw32")
+    return()
+  endif()
+  set(options ${CMAKE_CURRENT_BINARY_DIR}/${target}-delay-stubs.rsp)
+  add_custom_command(TARGET ${target} PRE_LINK
+    COMMAND ${CMAKE_COMMAND} -DTRIPLE=${NIVORA_TRIPLE} -DOUT=${options}
+            "-DDLLS=${NIVORA_DELAY_LOADED_DLLS}"
+            "-DLIBRARIES=${NIVORA_DEPS_PREFIX}/lib/libcurl.a;${NIVORA_DEPS_PREFIX}/lib/lib7zengine.a"
+            -DBUILD_DIR=${CMAKE_BINARY_DIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/delay_stub_names.cmake
+    VERBATIM)
+  if(NOT EXISTS ${options})
+    file(WRITE ${options} "")
+  endif()
+  target_link_options(${target} PRIVATE "@${options}")
+endfunction()
+
 function(nivora_link_delay_imports target)
   add_dependencies(${target} nivora_delay_imports)
+  nivora_keep_delay_stubs(${target})
   target_link_directories(${target} BEFORE PRIVATE ${NIVORA_DELAY_IMPORT_DIR})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${nivora_delay_import_libs})
 endfunction()

@@ -10,6 +10,7 @@ packages=(
   wine wine64 xvfb xauth xdotool x11-utils imagemagick fonts-wqy-microhei
   7zip cmake ninja-build make g++ python3 nginx-light dpkg-dev patch googletest
   autoconf automake libtool minisign osslsigncode openssl
+  qemu-system-x86 qemu-utils mmdebstrap e2fsprogs cpio kmod
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -1,0 +1,30 @@
+# cmake -DTRIPLE=... -DOUT=<file> -DDLLS=<a;b> -DLIBRARIES=<a.a;...> -DBUILD_DIR=<dir> -P delay_stub_names.cmake
+# Writes the linker options that name the loading stub of every function of the delay-loaded
+# DLLS that the LIBRARIES and the static libraries below BUILD_DIR call through its import
+# slot (__imp_): see delay_imports.cmake.
+cmake_minimum_required(VERSION 3.16)
+set(exported)
+foreach(dll ${DLLS})
+  execute_process(COMMAND ${TRIPLE}-nm /usr/${TRIPLE}/lib/lib${dll}.a OUTPUT_VARIABLE symbols ERROR_QUIET)
+  string(REGEX MATCHALL "__imp__[A-Za-z0-9_@]+" slots "${symbols}")
+  list(APPEND exported ${slots})
+endforeach()
+file(GLOB_RECURSE built ${BUILD_DIR}/*.a)
+list(FILTER built EXCLUDE REGEX "/delay-imports/|/CMakeFiles/")
+set(existing)
+foreach(library ${LIBRARIES} ${built})
+  if(EXISTS ${library})
+    list(APPEND existing ${library})
+  endif()
+endforeach()
+execute_process(COMMAND ${TRIPLE}-nm -u ${existing} OUTPUT_VARIABLE undefined ERROR_QUIET)
+string(REGEX MATCHALL "__imp__[A-Za-z0-9_@]+" slots "${undefined}")
+list(REMOVE_DUPLICATES slots)
+set(options "")
+foreach(slot ${slots})
+  if(slot IN_LIST exported)
+    string(SUBSTRING "${slot}" 6 -1 stub)  # __imp__Name@N names the stub _Name@N
+    string(APPEND options "-Wl,-u,${stub}\n")
+  endif()
+endforeach()
+file(WRITE ${OUT} "${options}")
