@@ -27,10 +27,8 @@ HRESULT LastErrorResult(HRESULT fallback = E_FAIL) {
   return FAILED(fallback) ? fallback : E_FAIL;
 }
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 std::wstring WithTrailingSeparator(const std::wstring& folder) {
-  if (folder.empty() || IsSeparator(folder.back())) return folder;
+  if (folder.empty() || nivora::IsPathSeparator(folder.back())) return folder;
   return folder + L'\\';
 }
 

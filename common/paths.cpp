@@ -1,5 +1,9 @@
 #include "common/paths.h"
 
+#include <windows.h>
+
+#include <vector>
+
 namespace nivora {
 namespace {
 
@@ -36,5 +40,42 @@ std::wstring FileNameOfUrl(const std::wstring& url) {
 }
 
 bool FitsPathBuffer(const std::wstring& path) { return path.size() < kPathBufferChars; }
+
+bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+size_t PathRootLength(const std::wstring& full) {
+  if (full.size() >= 3 && full[1] == L':' && IsPathSeparator(full[2])) return 3;
+  if (full.size() >= 2 && IsPathSeparator(full[0]) && IsPathSeparator(full[1])) {
+    const size_t server = full.find_first_of(L"\\/", 2);
+    if (server == std::wstring::npos) return full.size();
+    const size_t share = full.find_first_of(L"\\/", server + 1);
+    return share == std::wstring::npos ? full.size() : share + 1;
+  }
+  return 0;
+}
+
+std::wstring WithoutTrailingSeparators(std::wstring path) {
+  const size_t root = PathRootLength(path);
+  while (path.size() > root && path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
+  return path;
+}
+
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& rest) {
+  if (rest.empty()) return folder;
+  if (!folder.empty() && IsPathSeparator(folder.back())) return folder + rest;
+  return folder + L"\\" + rest;
+}
+
+std::wstring FullPathOf(const std::wstring& path) {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const DWORD length =
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (length == 0) return std::wstring();
+    if (length < buffer.size()) return std::wstring(buffer.data(), length);
+    buffer.resize(length + 1);
+  }
+  return std::wstring();
+}
 
 }  // namespace nivora

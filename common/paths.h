@@ -24,6 +24,17 @@ bool IsAbsoluteDrivePath(const std::wstring& path);
 // True when the path fits a 260-character buffer with its terminator.
 bool FitsPathBuffer(const std::wstring& path);
 
+bool IsPathSeparator(wchar_t c);
+// Length of the root part ("C:\", "\\server\share\"; a bare "\\server" is all root);
+// 0 for a path without one.
+size_t PathRootLength(const std::wstring& full);
+// Drops trailing separators, never those of the root ("C:\" stays "C:\").
+std::wstring WithoutTrailingSeparators(std::wstring path);
+// folder + "\" + rest (no doubled separator); the folder alone when rest is empty.
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& rest);
+// GetFullPathNameW of any length; empty when the path cannot be formed.
+std::wstring FullPathOf(const std::wstring& path);
+
 }  // namespace nivora
 
 #endif

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/handles.h"
+#include "common/paths.h"
 
 namespace nivora {
 namespace {
@@ -32,47 +33,17 @@ std::wstring StripLongPathPrefix(const std::wstring& path) {
   return path;
 }
 
-std::wstring FullPathOf(const std::wstring& path) {
-  return GrowingBufferText([&](wchar_t* buffer, DWORD size) {
-    return GetFullPathNameW(path.c_str(), size, buffer, nullptr);
-  });
-}
-
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-std::wstring WithoutTrailingSeparators(std::wstring path) {
-  while (path.size() > 1 && IsSeparator(path.back())) path.pop_back();
-  return path;
-}
-
-// The position after the root part ("C:\", "\\server\share\"), or 0 when there is none.
-size_t RootLength(const std::wstring& full) {
-  if (full.size() >= 3 && full[1] == L':' && IsSeparator(full[2])) return 3;
-  if (full.size() >= 2 && IsSeparator(full[0]) && IsSeparator(full[1])) {
-    size_t server = full.find_first_of(L"\\/", 2);
-    if (server == std::wstring::npos) return 0;
-    size_t share = full.find_first_of(L"\\/", server + 1);
-    return share == std::wstring::npos ? full.size() : share + 1;
-  }
-  return 0;
-}
-
 bool SameTextIgnoringCase(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
-std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
-  if (!folder.empty() && IsSeparator(folder.back())) return folder + name;
-  return folder + L"\\" + name;
 }
 
 // A redirection that carries no reparse attribute still shows in the final path: the
 // entry does not end up where its parent's final path and its own name say.
 bool LeadsElsewhere(const std::wstring& full) {
   const size_t cut = full.find_last_of(L"\\/");
-  if (cut == std::wstring::npos || cut + 1 < RootLength(full)) return false;
-  const std::wstring parent = full.substr(0, cut + 1 == RootLength(full) ? cut + 1 : cut);
+  if (cut == std::wstring::npos || cut + 1 < PathRootLength(full)) return false;
+  const std::wstring parent = full.substr(0, cut + 1 == PathRootLength(full) ? cut + 1 : cut);
   const std::wstring longPath = LongPathOf(full);
   const std::wstring finalPath = FinalPathOf(full);
   const std::wstring parentFinal = FinalPathOf(parent);
@@ -91,14 +62,14 @@ bool IsReparsePoint(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(full.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
-  if (full.size() <= RootLength(full)) return false;  // a root has no parent to compare with
+  if (full.size() <= PathRootLength(full)) return false;  // a root has no parent to compare with
   return LeadsElsewhere(full);
 }
 
 bool HasReparsePointOnPath(const std::wstring& path) {
   if (path.empty()) return false;
   const std::wstring full = WithoutTrailingSeparators(FullPathOf(path));
-  const size_t root = RootLength(full);
+  const size_t root = PathRootLength(full);
   if (full.empty() || root == 0) return false;
   // From the first folder below the root down to the path itself; a missing part ends
   // the walk, as nothing below it can exist.

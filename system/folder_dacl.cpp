@@ -80,8 +80,8 @@ bool IsInside(const std::wstring& path, const std::wstring& folder) {
 
 // Both views of the 32-bit and the 64-bit Program Files.
 bool IsInProgramFiles(const std::wstring& folder) {
-  wchar_t full[MAX_PATH] = {};
-  if (GetFullPathNameW(folder.c_str(), MAX_PATH, full, nullptr) == 0) return false;
+  const std::wstring full = FullPathOf(folder);
+  if (full.empty()) return false;
   for (const std::wstring& programFiles :
        {SpecialFolder(CSIDL_PROGRAM_FILES), SpecialFolder(CSIDL_PROGRAM_FILESX86),
         EnvironmentFolder(L"ProgramW6432")}) {

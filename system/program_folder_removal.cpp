@@ -16,26 +16,12 @@ namespace {
 std::atomic<bool> legacyFolderRemoved{false};
 std::atomic<bool> previousFolderRemoved{false};
 
-// The full form of an absolute path without trailing backslashes (a drive root keeps
-// its one); empty when it cannot be formed.
-std::wstring FullFolderPath(const std::wstring& path) {
-  DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return std::wstring();
-  std::vector<wchar_t> buffer(needed + 1);
-  DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(),
-                                  nullptr);
-  if (length == 0 || length >= buffer.size()) return std::wstring();
-  std::wstring full(buffer.data(), length);
-  while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
-  return full;
-}
-
 void RemoveProgramFolder(const std::wstring& folder, const std::wstring& resourceDir) {
   if (!IsRemovableProgramFolder(folder, resourceDir)) {
     OutputDebugStringW(L"RemovePreviousProgramFolder: folder kept, it is not a program folder");
     return;
   }
-  DeletePath(FullFolderPath(folder));
+  DeletePath(WithoutTrailingSeparators(FullPathOf(folder)));
 }
 
 }  // namespace
