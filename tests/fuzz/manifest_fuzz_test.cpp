@@ -1,7 +1,7 @@
 // Mutated manifests through the manifest reader and the record builder, in the local
 // package mode (the package files lie in a folder of the scratch folder, so no case
 // reaches the network): no crash, no hang, and every package file the builder makes
-// lies in the temporary folder.
+// lies in the installer's package folder inside the temporary folder.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "case_watchdog.h"
 #include "common/files.h"
+#include "engine/package_folder.h"
 #include "fuzz_budget.h"
 #include "manifest_case.h"
 #include "mutation.h"
@@ -63,6 +64,9 @@ TEST(ManifestMutations, NoCrashNoHangNothingOutsideTheTemporaryFolder) {
   OutsideWatch outside;
   ManifestTally tally;
   std::vector<std::wstring> packageFilesOutside;
+  // Packages are named in this process's own package folder, made in the temporary folder.
+  const std::wstring packageFolder = PackageFolder();
+  ASSERT_TRUE(LiesBelow(temp, packageFolder)) << testing::PrintToString(packageFolder);
   {
     CaseWatchdog watchdog("manifest mutations", kCaseBound);
     for (uint64_t n = budget.firstCase; n < budget.firstCase + budget.caseCount; ++n) {
@@ -73,7 +77,8 @@ TEST(ManifestMutations, NoCrashNoHangNothingOutsideTheTemporaryFolder) {
       watchdog.End();
       tally.Add(result);
       for (const std::wstring& file : PackageFilesOf(result.list)) {
-        if (!LiesBelow(temp, file) || file.find_first_of(L"\\/", temp.size() + 1) != std::wstring::npos) {
+        if (!LiesBelow(packageFolder, file) ||
+            file.find_first_of(L"\\/", packageFolder.size() + 1) != std::wstring::npos) {
           packageFilesOutside.push_back(L"case " + std::to_wstring(n) + L": " + file);
         }
         DeleteFileW(file.c_str());
