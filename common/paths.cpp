@@ -1,9 +1,5 @@
 #include "common/paths.h"
 
-#include <windows.h>
-
-#include <vector>
-
 namespace nivora {
 namespace {
 
@@ -64,18 +60,6 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& rest) {
   if (rest.empty()) return folder;
   if (!folder.empty() && IsPathSeparator(folder.back())) return folder + rest;
   return folder + L"\\" + rest;
-}
-
-std::wstring FullPathOf(const std::wstring& path) {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const DWORD length =
-        GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-    if (length == 0) return std::wstring();
-    if (length < buffer.size()) return std::wstring(buffer.data(), length);
-    buffer.resize(length + 1);
-  }
-  return std::wstring();
 }
 
 }  // namespace nivora

@@ -32,8 +32,6 @@ size_t PathRootLength(const std::wstring& full);
 std::wstring WithoutTrailingSeparators(std::wstring path);
 // folder + "\" + rest (no doubled separator); the folder alone when rest is empty.
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& rest);
-// GetFullPathNameW of any length; empty when the path cannot be formed.
-std::wstring FullPathOf(const std::wstring& path);
 
 }  // namespace nivora
 

@@ -105,4 +105,10 @@ std::wstring LongPathOf(const std::wstring& path) {
   });
 }
 
+std::wstring FullPathOf(const std::wstring& path) {
+  return GrowingBufferText([&](wchar_t* buffer, DWORD size) {
+    return GetFullPathNameW(path.c_str(), size, buffer, nullptr);
+  });
+}
+
 }  // namespace nivora

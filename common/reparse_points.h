@@ -29,6 +29,9 @@ std::wstring FinalPathOf(const std::wstring& path);
 // GetLongPathNameW); empty on failure.
 std::wstring LongPathOf(const std::wstring& path);
 
+// The full form of a path of any length (GetFullPathNameW); empty when it cannot be formed.
+std::wstring FullPathOf(const std::wstring& path);
+
 }  // namespace nivora
 
 #endif

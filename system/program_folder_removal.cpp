@@ -3,11 +3,12 @@
 #include <windows.h>
 
 #include <atomic>
-#include <vector>
 
 #include "common/data_folder.h"
 #include "common/files.h"
 #include "common/path_resolution.h"
+#include "common/paths.h"
+#include "common/reparse_points.h"
 
 namespace nivora {
 namespace {

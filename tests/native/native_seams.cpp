@@ -1,5 +1,6 @@
 // What the record builder reaches beyond the platform-neutral sources, for the native
-// sanitizer build: the temporary package file and the package source. Both work as in
+// sanitizer build: the package file (made in the temporary folder, which stands for the
+// installer's package folder here) and the package source. Both work as in
 // the local package mode, on the files of a folder; no network and no 7-Zip engine are
 // built natively, so the online mode announces no package sizes here.
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include "common/files.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "engine/package_folder.h"
 #include "engine/package_source.h"
 
 namespace nivora {
@@ -39,7 +41,7 @@ std::wstring NamePrefix(const std::wstring& prefix) {
 }  // namespace
 
 // GetTempFileNameW's rule: prefix, a hexadecimal number, ".tmp"; created new and empty.
-std::wstring MakeTempFileName(const std::wstring& prefix) {
+std::wstring NewPackageFileName(const std::wstring& prefix) {
   static unsigned counter = static_cast<unsigned>(getpid()) & 0xFFFF;
   for (int attempt = 0; attempt < 0x10000; ++attempt) {
     counter = (counter + 1) & 0xFFFF;
