@@ -184,8 +184,7 @@ void SApplication::InitXmlNamedID(const SNamedValue* entries, int count, bool so
 
 int SApplication::Str2ID(const SStringW& name) const {
   if (name.empty()) return 0;
-  SNamedValue key{};
-  wcsncpy(key.strName, name.c_str(), 51);
+  const SNamedValue key{name.c_str(), 0};
   auto it = std::lower_bound(namedIds_.begin(), namedIds_.end(), key, NameLess);
   return it != namedIds_.end() && name == it->strName ? it->value : 0;
 }
