@@ -11,6 +11,7 @@
 #include "7zip/ICoder.h"
 #include "Windows/PropVariant.h"
 #include "archive/archive_formats.h"
+#include "common/text.h"
 
 // Entry points of the statically linked engine (ArchiveExports.cpp, CodecExports.cpp).
 STDAPI GetNumberOfFormats(UINT32* numFormats);
@@ -79,7 +80,7 @@ std::vector<std::wstring> MissingEngineParts() {
   std::vector<uint8_t> handlers = RegisteredHandlerIds();
   for (int32_t format : kRequiredFormats) {
     if (!Contains(handlers, HandlerIdOf(format))) {
-      missing.push_back(L"format " + std::to_wstring(format));
+      missing.push_back(L"format " + nivora::Utf8ToWide(std::to_string(format)));
     }
   }
   std::vector<std::wstring> codecs = RegisteredCodecNames();

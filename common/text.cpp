@@ -4,7 +4,7 @@
 #include <objbase.h>
 
 #include <cstdlib>
-#include <cwchar>
+#include <cstdio>
 
 namespace nivora {
 
@@ -51,12 +51,12 @@ std::wstring Utf8ToWide(const std::string& text) {
 std::wstring NewGuidText() {
   GUID guid;
   if (FAILED(CoCreateGuid(&guid))) return std::wstring();
-  wchar_t buffer[64];
-  swprintf(buffer, 64, L"{%08X-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "{%08X-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X}",
            static_cast<unsigned>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1],
            guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6],
            guid.Data4[7]);
-  return buffer;
+  return Utf8ToWide(buffer);
 }
 
 }  // namespace nivora

@@ -14,9 +14,10 @@ SApplication* g_application = nullptr;
 bool NameLess(const SNamedValue& a, const SNamedValue& b) { return wcscmp(a.strName, b.strName) < 0; }
 
 SStringW ColorText(COLORREF c) {
-  wchar_t text[16];
-  swprintf(text, 16, L"#%02X%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c), GetAValue(c));
-  return text;
+  char text[16];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c),
+                GetAValue(c));
+  return WideFromUtf8(text);
 }
 
 bool IsTag(pugi::xml_node node, const wchar_t* tag) { return IEquals(WideFromUtf8(node.name()), tag); }
@@ -183,8 +184,7 @@ void SApplication::InitXmlNamedID(const SNamedValue* entries, int count, bool so
 
 int SApplication::Str2ID(const SStringW& name) const {
   if (name.empty()) return 0;
-  SNamedValue key{};
-  wcsncpy(key.strName, name.c_str(), 51);
+  const SNamedValue key{name.c_str(), 0};
   auto it = std::lower_bound(namedIds_.begin(), namedIds_.end(), key, NameLess);
   return it != namedIds_.end() && name == it->strName ? it->value : 0;
 }

@@ -15,8 +15,10 @@
 namespace SOUI {
 
 // One entry of the named-ID table: an element name (at most 51 characters) and its ID.
+// The name points at text that lives as long as the application (the tables are
+// constant), so the table holds no fixed-size copy of every name.
 struct SNamedValue {
-  wchar_t strName[52];
+  const wchar_t* strName;
   int value;
 };
 

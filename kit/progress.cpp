@@ -61,7 +61,7 @@ void SProgress::OnPaint(IRenderTarget* rt) {
     fore_->Draw(rt, fill, 0, alpha_);
   }
   if (showPercent_ && range > 0) {
-    SStringW text = std::to_wstring((value_ - min_) * 100 / range) + L"%";
+    SStringW text = WideFromUtf8(std::to_string((value_ - min_) * 100 / range).c_str()) + L"%";
     rt->DrawText(text, client, font_, GetTextColor(), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
 }

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "kit/attribute_values.h"
 #include "kit/pixel_blend.h"
 #include "kit/text_layer_cache.h"
 #include "kit/work_meter.h"
@@ -36,7 +38,7 @@ void ClearTextCache() {
 }
 
 SStringW FontKey(const SStringW& face, const SFontDesc& font) {
-  return face + L"|" + std::to_wstring(font.size) + (font.bold ? L"b" : L"") + (font.italic ? L"i" : L"") +
+  return face + L"|" + WideFromUtf8(std::to_string(font.size).c_str()) + (font.bold ? L"b" : L"") + (font.italic ? L"i" : L"") +
          (font.underline ? L"u" : L"") + (font.strike ? L"s" : L"");
 }
 

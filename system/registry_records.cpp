@@ -2,12 +2,13 @@
 
 #include <shlwapi.h>
 
-#include <cwchar>
+#include <cstdio>
 #include <string>
 
 #include "build_settings.h"
 #include "common/data_folder.h"
 #include "common/registry_text.h"
+#include "common/text.h"
 
 namespace nivora {
 
@@ -49,9 +50,9 @@ UniqueRegKey OpenOrCreateRecordKey(HKEY root, const wchar_t* path) {
 std::wstring TodayText() {
   SYSTEMTIME now = {};
   GetLocalTime(&now);
-  wchar_t text[16] = {};
-  std::swprintf(text, 16, L"%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
-  return text;
+  char text[16] = {};
+  std::snprintf(text, sizeof text, "%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
+  return Utf8ToWide(text);
 }
 
 }  // namespace

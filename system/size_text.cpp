@@ -1,7 +1,9 @@
 #include "system/size_text.h"
 
 #include <cstdio>
-#include <cwchar>
+#include <string>
+
+#include "common/text.h"
 
 namespace nivora {
 namespace {
@@ -13,34 +15,35 @@ constexpr int64_t kGiga = 1024 * kMega;
 struct SizeUnit {
   int64_t upTo;  // largest byte count shown in this unit
   int64_t divisor;
-  const wchar_t* format;
+  const char* format;
 };
 
 // Each unit starts at 1000 of the unit below, so a text never shows four digits
 // before the point beyond 1000.00.
 constexpr SizeUnit kUnits[] = {
-    {1000 * kKilo, kKilo, L"%.2fKB"},
-    {1000 * kMega, kMega, L"%.2fMB"},
-    {INT64_MAX, kGiga, L"%.2fGB"},
+    {1000 * kKilo, kKilo, "%.2fKB"},
+    {1000 * kMega, kMega, "%.2fMB"},
+    {INT64_MAX, kGiga, "%.2fGB"},
 };
 
 }  // namespace
 
+// Formatted by the narrow printf, which the JSON library links in anyway; the wide one
+// would add its own copy of the same code.
 std::wstring FormatSize(int64_t bytes) {
-  wchar_t text[260] = {};
   if (bytes <= 1000) {
     // Negative counts show their low 32 bits as a signed number.
-    std::swprintf(text, 260, L"%dB", static_cast<int>(static_cast<uint32_t>(bytes)));
-    return text;
+    return Utf8ToWide(std::to_string(static_cast<int>(static_cast<uint32_t>(bytes))) + "B");
   }
+  char text[64] = {};
   for (const SizeUnit& unit : kUnits) {
     if (bytes <= unit.upTo) {
-      std::swprintf(text, 260, unit.format,
+      std::snprintf(text, sizeof text, unit.format,
                     static_cast<double>(bytes) / static_cast<double>(unit.divisor));
       break;
     }
   }
-  return text;
+  return Utf8ToWide(text);
 }
 
 }  // namespace nivora

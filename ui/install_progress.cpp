@@ -1,7 +1,8 @@
 // The main window's install page: slideshow, progress bar, retry questions and the switch
 // to the complete page.
-#include <cwchar>
+#include <string>
 
+#include "common/text.h"
 #include "stats/data_delivery.h"
 #include "stats/install_report.h"
 #include "ui/main_dlg.h"
@@ -81,9 +82,7 @@ void CMainDlg::ShowCaptionForInstall(bool installing) {
 void CMainDlg::ShowProgressValue(int value, const wchar_t* phaseText) {
   if (progress_ != nullptr) progress_->SetValue(value);
   if (percentText_ != nullptr) {
-    wchar_t percent[16] = {};
-    swprintf(percent, 16, L"%d%%", value);
-    percentText_->SetWindowText(percent);
+    percentText_->SetWindowText(Utf8ToWide(std::to_string(value) + "%").c_str());
   }
   if (statusText_ != nullptr) statusText_->SetWindowText(phaseText);
 }

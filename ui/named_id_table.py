@@ -15,7 +15,7 @@ import xml.etree.ElementTree as ET
 
 FIRST_ID = 65536
 START_ENTRY = ("_name_start", 65535)
-MAX_NAME = 51  # characters; the kit's entry holds 52 with the terminator
+MAX_NAME = 51  # characters, the longest name the kit's table takes
 
 
 class LayoutError(Exception):
