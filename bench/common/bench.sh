@@ -46,7 +46,9 @@ bench_make_work() {  # bench_make_work NAME
 
 # --- Wine -----------------------------------------------------------------------------------
 # A private prefix (and HOME) below FOLDER with a resident wineserver, so that each
-# program start takes ~0.1 s instead of ~3 s; stopped at exit.
+# program start takes ~0.1 s instead of ~3 s; stopped at exit. The installer takes its data
+# folder ("NivoraAppData") only below the user's own folders, so the benchmarks keep theirs
+# below HOME, which the prefix's Documents folder is.
 bench_start_wine() {  # bench_start_wine FOLDER
   export WINEPREFIX=$1/prefix HOME=$1/home WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
   mkdir -p "$HOME" "$WINEPREFIX"

@@ -79,12 +79,12 @@ clear_wine_temp() {
 
 run_ours() {  # run_ours BASE_URL FOLDER: prints "WALL_SECONDS figures"
   local start end line
-  rm -rf "$2"; mkdir -p "$2"
+  rm -rf "$2" "$HOME/${2##*/}"; mkdir -p "$2"
   clear_wine_temp
   start=$(bench_now)
   # The extractor traces every item to standard output and libcurl its requests to
   # standard error (the windowed installer has neither): both go to files.
-  "$wine64" "$exe" "$(bench_winpath "$2/data")" "$1" "$(bench_winpath "$2/install")" \
+  "$wine64" "$exe" "$(bench_winpath "$HOME/${2##*/}/data")" "$1" "$(bench_winpath "$2/install")" \
     "$(bench_winpath "$2/resource")" "$publisher_key" >"$work/ours.out" 2>"$work/ours.log" ||
     { tail -5 "$work/ours.log" >&2; bench_die "our installation failed"; }
   end=$(bench_now)

@@ -78,7 +78,7 @@ write_peer_config() {  # write_peer_config FILE fresh|reuse
 requests=$(write_peer_config "$work/peer-fresh.cfg" fresh)
 write_peer_config "$work/peer-reuse.cfg" reuse >/dev/null
 
-data_folder=$(bench_winpath "$work/data")
+data_folder=$(bench_winpath "$HOME/data")
 run_ours() {  # prints "SECONDS figures"
   local start end line
   start=$(bench_now)

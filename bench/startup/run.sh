@@ -44,10 +44,10 @@ bench_at_exit "kill $!"
 base_url=http://127.0.0.1:$port/install/
 # Prints first_frame_ms; the steps' times (when the program gives them) go to $work/steps.txt.
 ours_once() {
-  rm -rf "$work/data"
-  "$bench_wine64" "$exe" --prepare "$(bench_winpath "$work/data")" "$base_url" 2>"$work/ours.log" ||
+  rm -rf "$HOME/data"
+  "$bench_wine64" "$exe" --prepare "$(bench_winpath "$HOME/data")" "$base_url" 2>"$work/ours.log" ||
     { tail -5 "$work/ours.log" >&2; bench_die "the product's state could not be prepared"; }
-  "$bench_wine64" "$exe" "$(bench_winpath "$work/data")" "$base_url" 2>"$work/ours.log" >"$work/ours.out" || true
+  "$bench_wine64" "$exe" "$(bench_winpath "$HOME/data")" "$base_url" 2>"$work/ours.log" >"$work/ours.out" || true
   grep -a '^steps_ms=' "$work/ours.out" | sed 's/^steps_ms=//' >"$work/steps.txt" || true
   grep -a '^first_frame_ms=' "$work/ours.out" || { tail -5 "$work/ours.log" >&2; bench_die "the start page did not show"; }
 }

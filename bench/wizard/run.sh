@@ -67,16 +67,16 @@ wizard_peaks=()
 pipeline_peaks=()
 for i in $(seq "$runs"); do
   folder=$work/run
-  rm -rf "$folder"; mkdir -p "$folder"
+  rm -rf "$folder" "$HOME/run"; mkdir -p "$folder"
   clear_wine_temp
-  "$wine64" "$pipeline_exe" "$(bench_winpath "$folder/data")" "$base_url" "$(bench_winpath "$folder/install")" \
+  "$wine64" "$pipeline_exe" "$(bench_winpath "$HOME/run/data")" "$base_url" "$(bench_winpath "$folder/install")" \
     "$(bench_winpath "$folder/resource")" >"$work/pipeline.out" 2>"$work/pipeline.log" ||
     { tail -5 "$work/pipeline.log" >&2; bench_die "the pipeline's installation failed"; }
   pipeline_peaks+=("$(bench_figure "$(grep -a '^seconds=' "$work/pipeline.out" | tail -1)" peak_working_set)")
-  rm -rf "$folder"; mkdir -p "$folder"
+  rm -rf "$folder" "$HOME/run"; mkdir -p "$folder"
   clear_wine_temp
   # The extractor's traces and libcurl's go to files (the windowed installer has no console).
-  "$wine64" "$exe" "$(bench_winpath "$folder/data")" "$base_url" "$(bench_winpath "$folder/install")" \
+  "$wine64" "$exe" "$(bench_winpath "$HOME/run/data")" "$base_url" "$(bench_winpath "$folder/install")" \
     "$(bench_winpath "$folder/resource")" >"$work/wizard.out" 2>"$work/wizard.log" ||
     { tail -5 "$work/wizard.log" >&2; bench_die "the wizard's installation failed"; }
   line=$(grep -a '^longest_wait_ms=' "$work/wizard.out" | tail -1)
