@@ -135,5 +135,11 @@ class World:
         return self.wine.registry_values(key, view)
 
     def machine_guid(self):
-        values = self.wine.registry_values(MACHINE_KEY, view=64) or {}
-        return values.get("MachineGuid", "")
+        # Wine's own value, which the installer reports as the device number. In the emulated
+        # machine reg.exe now and then ends without writing its export; reading the value
+        # again hides nothing of the installer's.
+        for _ in range(3):
+            values = self.wine.registry_values(MACHINE_KEY, view=64) or {}
+            if values.get("MachineGuid"):
+                return values["MachineGuid"]
+        return ""
